@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gui_test_util.h"
+
+namespace {
+
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Recorder::Get().Clear(); }
+  void TearDown() override {
+    for (HWND h : made_) {
+      if (IsWindow(h)) DestroyWindow(h);
+    }
+    GuiPumpMessages();
+  }
+  HWND Frame(int x = 100, int y = 100, int w = 400, int h = 300,
+             DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, HWND owner = nullptr, DWORD ex = 0) {
+    HWND f =
+        CreateWindowEx(ex, Recorder::Class(), "Frame", style, x, y, w, h, owner, nullptr, nullptr, nullptr);
+    made_.push_back(f);
+    return f;
+  }
+  HWND Child(HWND parent, int x, int y, int w, int h, int id, DWORD style = WS_CHILD | WS_VISIBLE,
+             UINT cls_style = CS_DBLCLKS) {
+    return CreateWindowEx(0, Recorder::Class(cls_style), "", style, x, y, w, h, parent,
+                          reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+  }
+  std::vector<HWND> made_;
+};
+
+// The frame with two child windows of the first acceptance case: clicks and
+// typing through the queue, the messages in order, and the pixels painted.
+TEST_F(WindowTest, FrameWithTwoChildrenTakesClicksKeysAndPaints) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame();
+  HWND a = Child(frame, 10, 10, 150, 100, 1);
+  HWND b = Child(frame, 200, 10, 150, 100, 2);
+  ASSERT_TRUE(frame && a && b);
+  SIZE extent{};
+  rec.painters[a] = [](HWND, HDC dc) {
+    RECT r{10, 10, 60, 40};
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(dc, &r, blue);
+    DeleteObject(blue);
+    HPEN red = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ old = SelectObject(dc, red);
+    MoveToEx(dc, 0, 80, nullptr);
+    LineTo(dc, 100, 80);
+    SelectObject(dc, old);
+    DeleteObject(red);
+  };
+  rec.painters[b] = [&extent](HWND, HDC dc) {
+    HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, kYellow);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOut(dc, 5, 5, "Hello, Kobrix", 13);
+    GetTextExtentPoint32(dc, "Hello, Kobrix", 13, &extent);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  };
+  GuiPumpMessages();
+
+  // Pixels: the filled rectangle (right and bottom edges excluded), the line
+  // without its last point, and a text cell exactly as wide and high as its
+  // extent.
+  EXPECT_EQ(GuiReadPixel(a, 10, 10), kBlue);
+  EXPECT_EQ(GuiReadPixel(a, 59, 39), kBlue);
+  EXPECT_EQ(GuiReadPixel(a, 60, 39), kWhite);
+  EXPECT_EQ(GuiReadPixel(a, 59, 40), kWhite);
+  EXPECT_EQ(GuiReadPixel(a, 0, 80), kRed);
+  EXPECT_EQ(GuiReadPixel(a, 99, 80), kRed);
+  EXPECT_EQ(GuiReadPixel(a, 100, 80), kWhite);
+  ASSERT_GT(extent.cx, 40);
+  const RECT ink = InkBounds(b, RECT{0, 0, 150, 100}, kWhite);
+  EXPECT_EQ(ink.left, 5);
+  EXPECT_EQ(ink.top, 5);
+  EXPECT_EQ(ink.right, 5 + extent.cx);
+  EXPECT_EQ(ink.bottom, 5 + extent.cy);
+  EXPECT_GT(CountPixels(b, ink, RGB(0, 0, 0)), 40);  // the glyphs are there
+
+  // Input through the queue.
+  rec.Clear();
+  GuiClick(a, 20, 20);
+  GuiClick(b, 30, 30);
+  GuiType("Hi");
+  GuiPumpMessages();
+  const std::vector<UINT> kinds = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_SETFOCUS,    WM_KILLFOCUS,
+                                   WM_KEYDOWN,   WM_KEYUP,       WM_CHAR,      WM_PARENTNOTIFY};
+  EXPECT_EQ(rec.Of(a, kinds),
+            (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_SETFOCUS, WM_LBUTTONUP, WM_KILLFOCUS}));
+  EXPECT_EQ(rec.Of(b, kinds), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_SETFOCUS, WM_LBUTTONUP,
+                                                 WM_KEYDOWN /*shift*/, WM_KEYDOWN, WM_CHAR, WM_KEYUP,
+                                                 WM_KEYUP /*shift*/, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  // The frame had the focus before the first click.
+  EXPECT_EQ(rec.Of(frame, kinds), (std::vector<UINT>{WM_PARENTNOTIFY, WM_KILLFOCUS, WM_PARENTNOTIFY}));
+  // The details: client coordinates, the typed characters, the child ids.
+  std::string typed;
+  for (const Logged& l : rec.log) {
+    if (l.hwnd == a && l.msg == WM_LBUTTONDOWN) {
+      EXPECT_EQ(GET_X_LPARAM(l.lParam), 20);
+      EXPECT_EQ(GET_Y_LPARAM(l.lParam), 20);
+      EXPECT_EQ(l.wParam, MK_LBUTTON);
+    }
+    if (l.hwnd == b && l.msg == WM_CHAR) typed.push_back(static_cast<char>(l.wParam));
+    if (l.hwnd == frame && l.msg == WM_PARENTNOTIFY) {
+      EXPECT_EQ(LOWORD(l.wParam), WM_LBUTTONDOWN);
+    }
+  }
+  EXPECT_EQ(typed, "Hi");
+  EXPECT_EQ(GetFocus(), b);
+}
+
+TEST_F(WindowTest, DoubleClicksNeedTheClassStyle) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame();
+  HWND dbl = Child(frame, 0, 0, 50, 50, 1, WS_CHILD | WS_VISIBLE, CS_DBLCLKS);
+  HWND plain = Child(frame, 100, 0, 50, 50, 2, WS_CHILD | WS_VISIBLE, 0);
+  GuiPumpMessages();
+  rec.Clear();
+  for (int i = 0; i < 3; ++i) GuiClick(dbl, 5, 5);
+  for (int i = 0; i < 2; ++i) GuiClick(plain, 5, 5);
+  GuiPumpMessages();
+  const std::vector<UINT> kinds = {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK};
+  EXPECT_EQ(rec.Of(dbl, kinds), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+  EXPECT_EQ(rec.Of(plain, kinds), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+}
+
+TEST_F(WindowTest, CaptureKeepsTheMouseAndDisabledWindowsGetNone) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame();
+  HWND a = Child(frame, 0, 0, 50, 50, 1);
+  HWND b = Child(frame, 100, 0, 50, 50, 2);
+  GuiPumpMessages();
+  rec.Clear();
+  SetCapture(a);
+  GuiClick(b, 5, 5);  // lands in a, in a's coordinates
+  GuiPumpMessages();
+  EXPECT_EQ(rec.Of(b, {WM_LBUTTONDOWN}).size(), 0u);
+  ASSERT_EQ(rec.Of(a, {WM_LBUTTONDOWN}).size(), 1u);
+  for (const Logged& l : rec.log) {
+    if (l.hwnd == a && l.msg == WM_LBUTTONDOWN) {
+      EXPECT_EQ(GET_X_LPARAM(l.lParam), 105);
+    }
+  }
+  ReleaseCapture();
+  EXPECT_EQ(rec.Of(a, {WM_CAPTURECHANGED}).size(), 1u);
+
+  rec.Clear();
+  EnableWindow(b, FALSE);
+  GuiClick(b, 5, 5);  // a disabled child passes the click to its parent
+  GuiPumpMessages();
+  EnableWindow(frame, FALSE);
+  GuiClick(a, 5, 5);  // a disabled top-level window takes nothing
+  GuiPumpMessages();
+  EXPECT_EQ(rec.Of(b, {WM_LBUTTONDOWN}).size(), 0u);
+  EXPECT_EQ(rec.Of(a, {WM_LBUTTONDOWN}).size(), 0u);
+  EXPECT_EQ(rec.Of(frame, {WM_LBUTTONDOWN}).size(), 1u);
+}
+
+TEST_F(WindowTest, CreationAndDestructionMessagesComeInOrder) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame(0, 0, 300, 200, WS_OVERLAPPEDWINDOW);
+  const std::vector<UINT> life = {WM_GETMINMAXINFO, WM_NCCREATE,    WM_NCCALCSIZE, WM_CREATE,
+                                  WM_SIZE,          WM_MOVE,        WM_SHOWWINDOW, WM_DESTROY,
+                                  WM_NCDESTROY,     WM_PARENTNOTIFY};
+  EXPECT_EQ(rec.Of(frame, life),
+            (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
+  HWND child = Child(frame, 0, 0, 10, 10, 7);
+  EXPECT_EQ(rec.Of(frame, {WM_PARENTNOTIFY}).size(), 1u);
+  rec.Clear();
+  DestroyWindow(frame);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(IsWindow(child));
+  std::vector<std::pair<HWND, UINT>> order;
+  for (const Logged& l : rec.log) {
+    if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY) order.emplace_back(l.hwnd, l.msg);
+  }
+  const std::vector<std::pair<HWND, UINT>> want = {
+      {frame, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {frame, WM_NCDESTROY}};
+  EXPECT_EQ(order, want);
+}
+
+TEST_F(WindowTest, GeometryFollowsTheStyles) {
+  HWND frame = Frame(50, 60, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  RECT wr, cr;
+  GetWindowRect(frame, &wr);
+  GetClientRect(frame, &cr);
+  EXPECT_EQ(wr.left, 50);
+  EXPECT_EQ(wr.right, 450);
+  // A sizing frame of 4 and a caption of 19.
+  EXPECT_EQ(cr.right, 400 - 8);
+  EXPECT_EQ(cr.bottom, 300 - 8 - 19);
+  RECT adjusted = cr;
+  AdjustWindowRect(&adjusted, WS_OVERLAPPEDWINDOW, FALSE);
+  EXPECT_EQ(adjusted.right - adjusted.left, 400);
+  EXPECT_EQ(adjusted.bottom - adjusted.top, 300);
+  HWND child = CreateWindowEx(WS_EX_CLIENTEDGE, Recorder::Class(), "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10,
+                              20, 100, 50, frame, nullptr, nullptr, nullptr);
+  GetClientRect(child, &cr);
+  EXPECT_EQ(cr.right, 100 - 2 - 4);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 50 + 4 + 10 + 1 + 2);
+  EXPECT_EQ(p.y, 60 + 4 + 19 + 20 + 1 + 2);
+  ScreenToClient(frame, &p);
+  EXPECT_EQ(p.x, 13);
+  EXPECT_EQ(WindowFromPoint(POINT{50 + 4 + 10 + 5, 60 + 23 + 20 + 5}), child);
+  EXPECT_EQ(GetParent(child), frame);
+  EXPECT_EQ(GetAncestor(child, GA_ROOT), frame);
+}
+
+TEST_F(WindowTest, SizingSendsMinMaxAndSizeMessages) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame();
+  rec.handlers[frame] = [](HWND, UINT msg, WPARAM, LPARAM lp, bool* handled) -> LRESULT {
+    if (msg == WM_GETMINMAXINFO) {
+      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = POINT{600, 300};
+      *handled = true;
+    }
+    return 0;
+  };
+  rec.Clear();
+  MoveWindow(frame, 10, 10, 200, 100, TRUE);
+  RECT wr;
+  GetWindowRect(frame, &wr);
+  EXPECT_EQ(wr.right - wr.left, 600);
+  EXPECT_EQ(wr.bottom - wr.top, 300);
+  EXPECT_EQ(
+      rec.Of(frame, {WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}),
+      (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+  rec.Clear();
+  ShowWindow(frame, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(frame));
+  ShowWindow(frame, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(frame));
+  ShowWindow(frame, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(frame));
+  ShowWindow(frame, SW_RESTORE);
+  GetWindowRect(frame, &wr);
+  EXPECT_EQ(wr.left, 10);
+  EXPECT_EQ(wr.right - wr.left, 600);
+  std::vector<WPARAM> kinds;
+  for (const Logged& l : rec.log) {
+    if (l.hwnd == frame && l.msg == WM_SIZE) kinds.push_back(l.wParam);
+  }
+  EXPECT_EQ(kinds, (std::vector<WPARAM>{SIZE_MINIMIZED, SIZE_RESTORED, SIZE_MAXIMIZED, SIZE_RESTORED}));
+}
+
+TEST_F(WindowTest, ZOrderKeepsTopmostWindowsAboveAndFindsWindows) {
+  HWND a = Frame(0, 0, 100, 100);
+  HWND tool = Frame(0, 0, 100, 100, WS_POPUP | WS_VISIBLE, nullptr, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+  HWND b = Frame(0, 0, 100, 100);
+  SetWindowText(b, "Second");
+  std::vector<HWND> order;
+  EnumWindows(
+      [](HWND h, LPARAM p) {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&order));
+  auto pos = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+  EXPECT_LT(pos(tool), pos(b));
+  EXPECT_LT(pos(b), pos(a));
+  SetWindowPos(tool, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_FALSE(GetWindowLong(tool, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetWindow(a, GW_HWNDFIRST), a);
+  EXPECT_EQ(FindWindow(Recorder::Class(), "Second"), b);
+  EXPECT_EQ(FindWindow(nullptr, "Nothing"), nullptr);
+  char text[32];
+  EXPECT_EQ(GetWindowText(b, text, 4), 3);
+  EXPECT_STREQ(text, "Sec");
+  SetWindowLongPtr(b, GWLP_USERDATA, 1234);
+  EXPECT_EQ(GetWindowLongPtr(b, GWLP_USERDATA), 1234);
+}
+
+TEST_F(WindowTest, OnlyTheInvalidPartRepaintsAndParentsPaintBeforeChildren) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame();
+  HWND child = Child(frame, 10, 10, 50, 50, 1);
+  std::vector<RECT> painted;
+  COLORREF fill = RGB(0, 0, 0);
+  rec.painters[frame] = [&painted, &fill](HWND, HDC dc) {
+    RECT box;
+    GetClipBox(dc, &box);
+    painted.push_back(box);
+    RECT all{0, 0, 1000, 1000};
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+  };
+  GuiPumpMessages();
+  rec.Clear();
+  painted.clear();
+  fill = kRed;
+  RECT r{200, 100, 220, 120};
+  InvalidateRect(frame, &r, FALSE);
+  GuiPumpMessages();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].left, 200);
+  EXPECT_EQ(painted[0].bottom, 120);
+  EXPECT_EQ(GuiReadPixel(frame, 210, 110), kRed);
+  EXPECT_EQ(GuiReadPixel(frame, 230, 110), RGB(0, 0, 0));  // outside the update region
+  EXPECT_EQ(rec.Of(child, {WM_PAINT}).size(), 0u);         // not touched
+
+  rec.Clear();
+  InvalidateRect(frame, nullptr, TRUE);
+  GuiPumpMessages();
+  // The frame (without WS_CLIPCHILDREN) paints over its child, which then
+  // paints itself again on top.
+  std::vector<HWND> paints;
+  for (const Logged& l : rec.log) {
+    if (l.msg == WM_PAINT) paints.push_back(l.hwnd);
+  }
+  EXPECT_EQ(paints, (std::vector<HWND>{frame, child}));
+  EXPECT_EQ(GuiReadPixel(child, 5, 5), kWhite);
+}
+
+TEST_F(WindowTest, TimersAndTheDriveClock) {
+  Recorder& rec = Recorder::Get();
+  TestClock clock;
+  HWND frame = Frame();
+  GuiPumpMessages();
+  rec.Clear();
+  SetTimer(frame, 7, 100, nullptr);
+  GuiPumpMessages();
+  EXPECT_EQ(rec.Of(frame, {WM_TIMER}).size(), 0u);
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(100);
+    GuiPumpMessages();
+  }
+  EXPECT_EQ(rec.Of(frame, {WM_TIMER}).size(), 3u);
+  // A late queue gets one message, not a burst.
+  clock.Advance(1000);
+  GuiPumpMessages();
+  EXPECT_EQ(rec.Of(frame, {WM_TIMER}).size(), 4u);
+  KillTimer(frame, 7);
+  clock.Advance(500);
+  GuiPumpMessages();
+  EXPECT_EQ(rec.Of(frame, {WM_TIMER}).size(), 4u);
+}
+
+TEST_F(WindowTest, DroppedFilesReachTheAcceptingWindow) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame(100, 100, 400, 300);
+  HWND child = Child(frame, 10, 10, 50, 50, 1);
+  DragAcceptFiles(frame, TRUE);
+  std::vector<std::string> got;
+  POINT at{};
+  rec.handlers[frame] = [&](HWND, UINT msg, WPARAM wp, LPARAM, bool* handled) -> LRESULT {
+    if (msg != WM_DROPFILES) return 0;
+    HDROP drop = reinterpret_cast<HDROP>(wp);
+    const UINT n = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      char name[8];
+      DragQueryFile(drop, i, name, sizeof name);  // cut to the buffer
+      got.emplace_back(name);
+    }
+    DragQueryPoint(drop, &at);
+    DragFinish(drop);
+    *handled = true;
+    return 0;
+  };
+  POINT p{20, 20};
+  ClientToScreen(child, &p);
+  GuiDropFiles(p.x, p.y, {"/tmp/a.avi", "/tmp/long-name.wav"});
+  GuiPumpMessages();
+  EXPECT_EQ(got, (std::vector<std::string>{"/tmp/a.", "/tmp/lo"}));
+  EXPECT_EQ(at.x, 30);
+}
+
+TEST_F(WindowTest, ActivationMessagesAndTheApplication) {
+  Recorder& rec = Recorder::Get();
+  HWND a = Frame(0, 0, 300, 200);
+  HWND b = Frame(400, 0, 300, 200);
+  EXPECT_EQ(GetActiveWindow(), b);
+  rec.Clear();
+  GuiSetAppActive(false);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  GuiSetAppActive(true);
+  EXPECT_EQ(GetActiveWindow(), b);
+  std::vector<WPARAM> app;
+  for (const Logged& l : rec.log) {
+    if (l.hwnd == a && l.msg == WM_ACTIVATEAPP) app.push_back(l.wParam);
+  }
+  EXPECT_EQ(app, (std::vector<WPARAM>{FALSE, TRUE}));
+  rec.Clear();
+  GuiClick(a, 10, 10);
+  GuiPumpMessages();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(rec.Of(a, {WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}),
+            (std::vector<UINT>{WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}));
+  EXPECT_EQ(rec.Of(b, {WM_ACTIVATE, WM_KILLFOCUS}), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS}));
+}
+
+TEST_F(WindowTest, CaretBlinksOnTheDrivenClock) {
+  TestClock clock;
+  HWND frame = Frame();
+  GuiPumpMessages();
+  CreateCaret(frame, nullptr, 2, 10);
+  SetCaretPos(20, 20);
+  ShowCaret(frame);
+  EXPECT_EQ(GuiReadPixel(frame, 20, 25), RGB(0, 0, 0));  // white inverted
+  clock.Advance(GetCaretBlinkTime());
+  GuiPumpMessages();
+  EXPECT_EQ(GuiReadPixel(frame, 20, 25), kWhite);
+  clock.Advance(GetCaretBlinkTime());
+  GuiPumpMessages();
+  EXPECT_EQ(GuiReadPixel(frame, 20, 25), RGB(0, 0, 0));
+  // Painting hides the caret and shows it again.
+  InvalidateRect(frame, nullptr, TRUE);
+  GuiPumpMessages();
+  EXPECT_EQ(GuiReadPixel(frame, 20, 25), RGB(0, 0, 0));
+  EXPECT_EQ(GuiReadPixel(frame, 22, 25), kWhite);
+  DestroyCaret();
+  EXPECT_EQ(GuiReadPixel(frame, 20, 25), kWhite);
+}
+
+TEST_F(WindowTest, TheClassCursorShowsOverTheClientAreaAndResourceCursorsAreFound) {
+  const BYTE and_plane[4 * 32] = {};
+  BYTE xor_plane[4 * 32] = {};
+  xor_plane[0] = 0x80;
+  HCURSOR custom = CreateCursor(nullptr, 0, 0, 32, 32, and_plane, xor_plane);
+  RegisterResourceCursor(24001, custom);
+  EXPECT_EQ(LoadCursor(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(24001)), custom);
+  EXPECT_EQ(LoadCursor(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(24999)), nullptr);
+  EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), LoadCursor(nullptr, IDC_WAIT));
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hCursor = custom;
+  wc.lpszClassName = "CursorTest";
+  RegisterClass(&wc);
+  HWND frame = Frame(0, 0, 300, 200);
+  HWND child = CreateWindowEx(0, "CursorTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, frame, nullptr,
+                              nullptr, nullptr);
+  GuiPumpMessages();
+  POINT p{20, 20};
+  ClientToScreen(child, &p);
+  GuiMouseMove(p.x, p.y);
+  GuiPumpMessages();
+  EXPECT_EQ(GetCursor(), custom);
+  p = POINT{200, 100};
+  ClientToScreen(frame, &p);
+  GuiMouseMove(p.x, p.y);
+  GuiPumpMessages();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+  POINT at;
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, p.x);
+}
+
+TEST_F(WindowTest, ScrollWindowMovesThePixelsAndRepaintsTheUncoveredStrip) {
+  Recorder& rec = Recorder::Get();
+  HWND frame = Frame(0, 0, 300, 200);
+  int paints = 0;
+  RECT last{};
+  rec.painters[frame] = [&](HWND, HDC dc) {
+    ++paints;
+    GetClipBox(dc, &last);
+    RECT mark{50, 50, 60, 60};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &mark, red);
+    DeleteObject(red);
+  };
+  GuiPumpMessages();
+  paints = 0;
+  ScrollWindow(frame, -20, 0, nullptr, nullptr);
+  EXPECT_EQ(GuiReadPixel(frame, 35, 55), RGB(255, 0, 0));  // moved left by 20
+  GuiPumpMessages();
+  EXPECT_EQ(paints, 1);
+  RECT client;
+  GetClientRect(frame, &client);
+  EXPECT_EQ(last.left, client.right - 20);
+  EXPECT_EQ(last.right, client.right);
+}
+
+TEST_F(WindowTest, CloseFromTheSystemMenuDestroysAndReparentingMovesAChild) {
+  HWND a = Frame(0, 0, 300, 200);
+  HWND b = Frame(400, 0, 300, 200);
+  HWND child = Child(a, 5, 5, 20, 20, 9);
+  EXPECT_EQ(SetParent(child, b), a);
+  EXPECT_TRUE(IsChild(b, child));
+  EXPECT_FALSE(IsChild(a, child));
+  EXPECT_EQ(GetDlgItem(b, 9), child);
+  // A click on the close box of the caption.
+  RECT wr;
+  GetWindowRect(a, &wr);
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  GuiMouseMove(wr.right - frame - 8, wr.top + frame + 8);
+  GuiMouseButton(0, true, wr.right - frame - 8, wr.top + frame + 8);
+  GuiMouseButton(0, false, wr.right - frame - 8, wr.top + frame + 8);
+  GuiPumpMessages();
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_TRUE(IsWindow(child));
+  WINDOWPLACEMENT wp;
+  ShowWindow(b, SW_MAXIMIZE);
+  ASSERT_TRUE(GetWindowPlacement(b, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition.left, 400);
+  EXPECT_EQ(wp.rcNormalPosition.right, 700);
+}
+
+}  // namespace
