@@ -30,6 +30,16 @@ constexpr uint32_t kClipMidi = 4;
 
 constexpr int kClipNameSize = 128;
 
+// Why a clip's record was refused: the sub-record, where it lies and what
+// is wrong with it.
+struct ClipReadDamage {
+  std::string why;
+  // The sub-records do not fit the record (one runs past it, or too few
+  // bytes are left for a head), rather than a value being wrong: the clip's
+  // own length may be what is damaged.
+  bool frame = false;
+};
+
 class ClipData : public ClipItem {
  public:
   // The record of the given sources (each may be null), one reference taken
@@ -63,11 +73,9 @@ class ClipData : public ClipItem {
   // Reads size bytes of sub-records, finds the file (asking for a missing
   // one once per load while *ask holds) and opens its sources: 0, 18 (read,
   // but changed or dropped), 17 (the user cancelled the load), 6 or 19.
-  // damage (or null) receives why when the sub-records themselves are
-  // broken (one runs past the record, or the file ends inside it), as
-  // opposed to a value out of its range.
+  // damage (or null) receives why a 6 or 19 refused the clip.
   int ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecord* folders, SynonymFile** moved,
-                 bool* ask, std::string* damage = nullptr);
+                 bool* ask, ClipReadDamage* damage = nullptr);
 
   // ---- What a Film reads.
   VideoSource* GetVideo() const override { return video; }

@@ -77,13 +77,24 @@ class MovedFiles : public MovedFileList {
   SynonymFile* const* head_;
 };
 
-// Reads a scalar sub-record of size bytes within [low, high]: 0, 6 or 19.
-int ReadScalarIn(HMMIO file, LONG size, int32_t low, int32_t high, int32_t* value) {
-  if (size != 4) return kErrInvalidFormat;
+// Reads a scalar sub-record of size bytes within [low, high]: 0, 6 or 19,
+// with what is wrong told in *problem.
+int ReadScalarIn(HMMIO file, DWORD id, LONGLONG at, LONG size, int32_t low, int32_t high, int32_t* value,
+                 std::string* problem) {
+  if (size != 4) {
+    *problem = WrongLength(id, at, size, "a value takes 4 bytes");
+    return kErrInvalidFormat;
+  }
   unsigned char b[4];
-  if (!ReadExact(file, b, 4)) return kErrRead;
+  if (!ReadExact(file, b, 4)) {
+    *problem = CutShort(id, at);
+    return kErrRead;
+  }
   const int32_t v = GetLe32(b);
-  if (v < low || v > high) return kErrInvalidFormat;
+  if (v < low || v > high) {
+    *problem = OutOfRange(id, at, v, low, high);
+    return kErrInvalidFormat;
+  }
   *value = v;
   return kErrOk;
 }
@@ -162,13 +173,17 @@ bool ClipCollection::Write(HMMIO file, const char* directory, bool keepModified)
 // ---- Reading.
 
 int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecord* folders,
-                         SynonymFile** moved, bool* ask, std::string* damage) {
+                         SynonymFile** moved, bool* ask, ClipReadDamage* damage) {
   ReleaseSources();
-  // The record's frame is broken, not a value in it: said, not only dropped.
-  auto damaged = [damage](int code, std::string why) {
-    if (damage != nullptr) *damage = std::move(why);
+  auto refuse = [damage](int code, std::string why, bool frame = false) {
+    if (damage != nullptr) {
+      damage->why = std::move(why);
+      damage->frame = frame;
+    }
     return code;
   };
+  // The record's frame is broken, not a value in it.
+  auto broken = [&refuse](int code, std::string why) { return refuse(code, std::move(why), true); };
   HWND window = owner != nullptr ? owner->GetHandle() : nullptr;
   char stored[kMaxPathRecord + 1] = {};
   uint32_t sources = 0;
@@ -181,18 +196,22 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
     const LONGLONG at = Tell(file);
     // Every sub-record lies inside the clip's record.
     if (remaining < 8)
-      return damaged(kErrInvalidFormat, "its last " + std::to_string(remaining) + " bytes, at byte " +
-                                            std::to_string(at) + ", are too few for a record");
+      return broken(kErrInvalidFormat, "its last " + std::to_string(remaining) + " bytes, at byte " +
+                                           std::to_string(at) + ", are too few for a record");
     unsigned char head[8];
     if (!ReadExact(file, head, 8))
-      return damaged(kErrRead, "the file ends inside it, at byte " + std::to_string(at));
+      return refuse(kErrRead, "the file ends inside it, at byte " + std::to_string(at));
     const DWORD id = static_cast<DWORD>(GetLe32(head));
     const LONG length = GetLe32(head + 4);
     remaining -= 8;
-    if (length < 0 || IsBlankRecord(id, length)) return damaged(kErrInvalidFormat, BadHead(id, at, length));
-    if (length > remaining) return damaged(kErrInvalidFormat, PastItsContainer(id, at, length));
+    if (length < 0 || IsBlankRecord(id, length)) return broken(kErrInvalidFormat, BadHead(id, at, length));
+    if (length > remaining) return broken(kErrInvalidFormat, PastItsContainer(id, at, length));
     remaining -= length;
-    const auto cut = [&] { return damaged(kErrRead, CutShort(id, at)); };
+    const auto cut = [&] { return refuse(kErrRead, CutShort(id, at)); };
+    std::string problem;
+    const auto scalar = [&](int32_t low, int32_t high, int32_t* out) {
+      return ReadScalarIn(file, id, at, length, low, high, out, &problem);
+    };
     int status = kErrOk;
     switch (id) {
       case kRecName:
@@ -204,41 +223,47 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
         name[length < kClipNameSize ? length : kClipNameSize - 1] = '\0';
         break;
       case kRecPath:
-        if (length > kMaxPathRecord) return kErrInvalidFormat;
+        if (length > kMaxPathRecord)
+          return refuse(kErrInvalidFormat,
+                        WrongLength(id, at, length, ("a path takes at most " + std::to_string(kMaxPathRecord) +
+                                                     " bytes").c_str()));
         std::memset(stored, 0, sizeof stored);
         if (!ReadExact(file, stored, length)) return cut();
         break;
       case kRecIn:
-        status = ReadScalarIn(file, length, 0, kMaxTime, &inTime);
+        status = scalar(0, kMaxTime, &inTime);
         break;
       case kRecOut:
-        status = ReadScalarIn(file, length, 0, kMaxTime, &outTime);
+        status = scalar(0, kMaxTime, &outTime);
         break;
       case kRecDuration:
-        status = ReadScalarIn(file, length, 1, kMaxTime, &duration);
+        status = scalar(1, kMaxTime, &duration);
         break;
       case kRecLength:
-        status = ReadScalarIn(file, length, 1, kMaxTime, &sourceLength);
+        status = scalar(1, kMaxTime, &sourceLength);
         break;
       case kRecFace:
-        status = ReadScalarIn(file, length, 0, kMaxTime, &faceTime);
+        status = scalar(0, kMaxTime, &faceTime);
         break;
       case kRecKind:
-        status = ReadScalarIn(file, length, INT32_MIN, INT32_MAX, &value);
+        status = scalar(INT32_MIN, INT32_MAX, &value);
         kind = static_cast<uint32_t>(value);
         break;
       case kRecSources:
-        status = ReadScalarIn(file, length, INT32_MIN, INT32_MAX, &value);
+        status = scalar(INT32_MIN, INT32_MAX, &value);
         sources = static_cast<uint32_t>(value);
         break;
       case kRecVideoType:
-        status = ReadScalarIn(file, length, 1, 2, &videoType);
+        status = scalar(1, 2, &videoType);
         break;
       case kRecFrameRate:
-        status = ReadScalarIn(file, length, 1, kMaxTime, &rate);
+        status = scalar(1, kMaxTime, &rate);
         break;
       case kRecPicture:
-        if (length != kThumbnailBytes) return kErrInvalidFormat;
+        if (length != kThumbnailBytes)
+          return refuse(kErrInvalidFormat,
+                        WrongLength(id, at, length, ("a face picture takes " + std::to_string(kThumbnailBytes) +
+                                                     " bytes").c_str()));
         if (!ReadExact(file, pixels, kThumbnailBytes)) return cut();
         pictureRead = true;
         break;
@@ -246,8 +271,7 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
         if (!Skip(file, length)) return cut();
         break;
     }
-    if (status == kErrRead) return cut();
-    if (status != kErrOk) return status;
+    if (status != kErrOk) return refuse(status, problem);
   }
 
   // A clip stored without its length on the time-line takes its in and out
@@ -397,6 +421,17 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
     error = code;
     why = std::move(what);
   };
+  // A clip whose records did not fit it, and why: when no record then
+  // begins where it ends, its own length is what is damaged, and the walk
+  // stopped somewhere that length sent it.
+  int brokenCode = kErrOk;
+  std::string brokenClip;
+  const auto stop = [&](int code, std::string what) {
+    if (brokenClip.empty())
+      fail(code, std::move(what));
+    else
+      fail(brokenCode, std::move(brokenClip));
+  };
   bool ask = true;
   bool skipRemaining = false;
   int32_t clipCount = 0;
@@ -404,14 +439,14 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
   while (at < collectionEnd) {
     // A record past the collection's end or the file's stops the read.
     if (at + 8 > collectionEnd) {
-      fail(kErrInvalidFormat, "the collection record (1000) ends " + std::to_string(collectionEnd - at) +
+      stop(kErrInvalidFormat, "the collection record (1000) ends " + std::to_string(collectionEnd - at) +
                                   " bytes after byte " + std::to_string(at) +
                                   ", too few for the head of the record there");
       break;
     }
     unsigned char head[8];
     if (at + 8 > fileEnd || !ReadExact(file, head, 8)) {
-      fail(kErrRead, "the file ends at byte " + std::to_string(fileEnd) +
+      stop(kErrRead, "the file ends at byte " + std::to_string(fileEnd) +
                          ", but its collection record (1000) goes on to byte " +
                          std::to_string(collectionEnd));
       break;
@@ -421,17 +456,18 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
     const LONGLONG headAt = at;
     at += 8;
     if (size < 0 || IsBlankRecord(id, size)) {
-      fail(kErrInvalidFormat, BadHead(id, headAt, size));
+      stop(kErrInvalidFormat, BadHead(id, headAt, size));
       break;
     }
     if (at + size > collectionEnd) {
-      fail(kErrInvalidFormat, PastItsContainer(id, headAt, size));
+      stop(kErrInvalidFormat, PastItsContainer(id, headAt, size));
       break;
     }
     if (at + size > fileEnd) {
-      fail(kErrRead, CutShort(id, headAt));
+      stop(kErrRead, CutShort(id, headAt));
       break;
     }
+    brokenClip.clear();
     if (id == kRecClip) ++clipCount;
     if (id == kRecClip && !skipRemaining) {
       const std::string named =
@@ -440,7 +476,7 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
       if (tile == nullptr) {
         fail(kErrNoMemory, "there is not enough memory for " + named);
       } else {
-        std::string damage;
+        ClipReadDamage damage;
         const int result = tile->clip.ReadRecord(this, file, size, folders, moved, &ask, &damage);
         const ClipData& clip = tile->clip;
         const bool held = clip.video != nullptr || clip.audio != nullptr || clip.midi != nullptr;
@@ -452,9 +488,12 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
           delete tile;
           SetModified(true);
         }
-        // A clip whose records do not fit together is damage to say; one
-        // with a value out of its range is only left out.
-        if (!damage.empty()) fail(result, named + ": " + damage);
+        if (!damage.why.empty()) fail(result, named + ": " + damage.why);
+        if (damage.frame) {
+          brokenCode = result;
+          brokenClip = named + " is " + std::to_string(size) + " bytes long, a length its records do not fit: " +
+                       damage.why;
+        }
       }
     } else if (id == kRecWaveform) {
       const int result = LoadWaveform(file, size, folders != nullptr ? folders->path : nullptr, &movedFiles);

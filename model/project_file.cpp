@@ -56,6 +56,11 @@ float BitsFloat(int32_t v) {
   return f;
 }
 
+// Solo and mute are stored as 0 or 1; any other value is damage, and taken
+// as on it would silence every other line.
+bool ValidFlag(int32_t v) {
+  return v == 0 || v == 1;
+}
 bool ValidZoom(int32_t v) {
   return v >= 0 && v <= kMaxZoomStep;
 }
@@ -290,11 +295,14 @@ int ProjectReader::LineArray(DWORD tag, LONG length) {
     switch (tag) {
       case kTagAudioSolo:
       case kTagVideoSolo:
-        r.solo = v != 0;
-        break;
       case kTagAudioMute:
       case kTagVideoMute:
-        r.mute = v != 0;
+        if (!ValidFlag(v))
+          Fail(kErrInvalidFormat, OutOfRange(tag, static_cast<uint32_t>(v), 0, 1));
+        else if (tag == kTagAudioSolo || tag == kTagVideoSolo)
+          r.solo = v;
+        else
+          r.mute = v;
         break;
       case kTagAudioZoom:
       case kTagVideoZoom:
@@ -335,10 +343,10 @@ int ProjectReader::ShortScalar(DWORD tag, LONG length) {
   int32_t lo = 0, hi = 0;
   switch (tag) {
     case kTagMidiSolo:
-      midi.solo = v != 0;
-      break;
     case kTagMidiMute:
-      midi.mute = v != 0;
+      valid = ValidFlag(v);
+      hi = 1;
+      if (valid) (tag == kTagMidiSolo ? midi.solo : midi.mute) = v;
       break;
     case kTagMidiZoom:
     case kTagVfxZoom:

@@ -63,9 +63,20 @@ TEST_F(LoadReports, ADamagedProjectIsNamedWithTheRecordAndWhatIsWrong) {
   Stop();
   const std::string good = ReadFile(File("p.tml"));
   const std::map<uint32_t, size_t> at = RecordHeaders(good);
-  for (uint32_t tag : {101u, 103u, 104u, 400u, 1301u, 1465u}) ASSERT_EQ(at.count(tag), 1u) << tag;
+  for (uint32_t tag : {101u, 103u, 104u, 111u, 400u, 1301u, 1465u}) ASSERT_EQ(at.count(tag), 1u) << tag;
+  ASSERT_EQ(Le32(good, at.at(111) + 4), 8u) << "the solo flags of the two video rows";
   ASSERT_EQ(Le32(good, at.at(1301) + 4), 16u) << "a profile of two points";
 
+  // The second byte of video row 0's solo flag made value: not taken as a
+  // solo that silences the sound, but named, and the rest exported.
+  const auto solo = [&](unsigned char value) {
+    return [&at, value](std::string& b) { b[at.at(111) + 9] = static_cast<char>(value); };
+  };
+  const auto soloSays = [&](int holds) {
+    return std::vector<std::string>{"Open Project: File", "Record 111 at byte " + std::to_string(at.at(111)) +
+                                                              " holds " + std::to_string(holds) +
+                                                              ", outside 0 to 1"};
+  };
   const struct {
     const char* name;
     std::function<void(std::string&)> damage;
@@ -86,6 +97,9 @@ TEST_F(LoadReports, ADamagedProjectIsNamedWithTheRecordAndWhatIsWrong) {
       // and is exported.
       {"lines.tml", [&](std::string& b) { b[at.at(104) + 11] = static_cast<char>(b[at.at(104) + 11] ^ 0xFF); }, 0,
        {"Open Project: File", "Record 104 at byte " + std::to_string(at.at(104)) + " holds ", ", outside 1 to 128"}},
+      {"solo40.tml", solo(0x40), 0, soloSays(0x4000)},
+      {"soloFF.tml", solo(0xFF), 0, soloSays(0xFF00)},
+      {"soloF8.tml", solo(0xF8), 0, soloSays(0xF800)},
       {"negative.tml", [&](std::string& b) { PutLe32(b, at.at(103) + 4, 0xFFFFFFF0u); }, 1,
        {"Open Project: File", "Record 103 at byte " + std::to_string(at.at(103)) + " has a negative length (-16)"}},
       {"signature.tml", [&](std::string& b) { b[5] = 'l'; }, 1, {"Open Project: File", "It does not begin with the signature"}},
@@ -149,8 +163,9 @@ TEST_F(LoadReports, ADamagedProjectIsRefusedInTheOpenProjectBox) {
 }
 
 // A collection of one byte changed, where a record now runs past the one
-// that holds it: named with the record and its offset by the unattended
-// run of the project that names it, and in the box of the collection frame
+// that holds it, a clip's record has another length or holds a value out
+// of its range: named with the record and its offset by the unattended run
+// of the project that names it, and in the box of the collection frame
 // opening it. The project itself is whole, and is exported.
 TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
   WriteTone(File("tone.wav"), 1000);
@@ -168,23 +183,41 @@ TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
   size_t in = 68;
   while (in + 8 <= good.size() && Le32(good, in) != 1104) in += 8 + Le32(good, in + 4);
   ASSERT_LT(in + 8, good.size());
+  // The waveform follows the clip, far longer than it.
+  const size_t wave = 68 + Le32(good, 64);
+  ASSERT_EQ(Le32(good, wave), 1200u);
+  ASSERT_LT(Le32(good, 64), 0x100u);
+  ASSERT_GT(Le32(good, wave + 4), 0x4000u);
 
   const struct {
     const char* what;
-    size_t byte;  // the high byte of a record's length, made 1
+    size_t byte;
+    char value;
     std::string says;
   } cases[] = {
-      {"a clip past the collection", 67,
+      {"a clip past the collection", 67, 1,
        "Record 1100 at byte 60 is " + std::to_string(Le32(good, 64) + 0x01000000u) +
            " bytes long, past the end of the record that holds it."},
-      {"a clip's record past the clip", in + 7,
+      {"a clip's record past the clip", in + 7, 1,
        "Clip 1 (record 1100 at byte 60): record 1104 at byte " + std::to_string(in) +
            " is 16777220 bytes long, past the end of the record that holds it."},
+      {"an in point with its high bit set", in + 11, '\x80',
+       "Clip 1 (record 1100 at byte 60): record 1104 at byte " + std::to_string(in) + " holds " +
+           std::to_string(static_cast<int32_t>(Le32(good, in + 8) | 0x80000000u)) + ", outside 0 to 86400000."},
+      {"an in point of five bytes", in + 4, 5,
+       "Clip 1 (record 1100 at byte 60): record 1104 at byte " + std::to_string(in) +
+           " is 5 bytes long; a value takes 4 bytes."},
+      // The clip now ends inside the waveform, where the walk stops: the
+      // clip is the record named.
+      {"a clip that ends inside the waveform", 65, 0x40,
+       "Clip 1 (record 1100 at byte 60) is " + std::to_string(Le32(good, 64) | 0x4000u) +
+           " bytes long, a length its records do not fit: record 1200 at byte " + std::to_string(wave) + " is " +
+           std::to_string(Le32(good, wave + 4)) + " bytes long, past the end of the record that holds it."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string bytes = good;
-    bytes[c.byte] = 1;
+    bytes[c.byte] = c.value;
     std::ofstream(prc, std::ios::binary | std::ios::trunc) << bytes;
     const std::string box = "File '" + prc + "' has invalid format\n" + c.says;
 

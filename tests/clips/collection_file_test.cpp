@@ -359,9 +359,15 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
   Append32(overrun, 100);
   Append32(overrun, 0);
   const std::string name127(127, 'n');
-  // Where the records of the files below begin.
-  const size_t atB = 48 + version.size() + clipA.size();
   const auto byte = [](size_t at) { return " at byte " + std::to_string(at); };
+  // Where the records of the files below begin, and B's own.
+  const size_t atB = 48 + version.size() + clipA.size();
+  const size_t inB = atB + 8 + Text(1101, "B").size();
+  const std::string clipB2 = "clip 2 (record 1100" + byte(atB) + "): ";
+  // B's length grown by 40 bytes: it ends inside a record of bytes 0xFF.
+  Bytes grown = File(clipA + clipB({}) + Record(1200, Bytes(100, 0xFF)));
+  const size_t grownSize = Le32(grown, atB + 4) + 40;
+  for (int i = 0; i < 4; ++i) grown[atB + 4 + i] = static_cast<unsigned char>(grownSize >> (8 * i));
   struct Case {
     const char* what;
     Bytes file;
@@ -369,7 +375,7 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
     std::vector<std::string> names;
     bool modified;
     // Why the result is not 0: the record, where it lies and what is
-    // wrong with it. A clip left out for a value alone is not said.
+    // wrong with it.
     std::string says;
   };
   const Case cases[] = {
@@ -388,22 +394,45 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
        {"A"},
        false},
       {"cut inside the second clip", cut, 19, {"A"}, true, "the file ends inside record 1100" + byte(atB)},
+      // A clip with a sub-record of the wrong length or a value out of its
+      // range is left out, and said.
       {"a path of 261 bytes",
        File(clipA + rawB(Record(1102, Bytes(261, 'p')) + soundB) + clipC),
-       0,
+       6,
        {"A", "C"},
-       true},
+       true,
+       clipB2 + "record 1102" + byte(inB) + " is 261 bytes long; a path takes at most 260 bytes"},
       {"a picture of another size",
        File(clipA + clipB(Record(1103, Bytes(100, 0))) + clipC),
-       0,
+       6,
        {"A", "C"},
-       true},
+       true,
+       clipB2 + "record 1103" + byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) +
+           " is 100 bytes long; a face picture takes 36864 bytes"},
       {"a scalar of two bytes",
        File(clipA + rawB(Text(1102, "b.wav") + Scalar(1104, 0, 2) + soundB) + clipC),
-       0,
+       6,
        {"A", "C"},
-       true},
-      {"a time past a day", File(clipA + clipB(Scalar(1105, 86400001)) + clipC), 0, {"A", "C"}, true},
+       true,
+       clipB2 + "record 1104" + byte(inB + Text(1102, "b.wav").size()) + " is 2 bytes long; a value takes 4 bytes"},
+      {"a time past a day", File(clipA + clipB(Scalar(1105, 86400001)) + clipC), 6, {"A", "C"}, true,
+       clipB2 + "record 1105" + byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) +
+           " holds 86400001, outside 0 to 86400000"},
+      {"an in point with its high bit set",
+       File(clipA + rawB(Text(1102, "b.wav") + Scalar(1104, INT32_MIN) + soundB) + clipC),
+       6,
+       {"A", "C"},
+       true,
+       clipB2 + "record 1104" + byte(inB + Text(1102, "b.wav").size()) + " holds -2147483648, outside 0 to 86400000"},
+      {"a video type of 3", File(clipA + clipB(Scalar(1111, 3)) + clipC), 6, {"A", "C"}, true,
+       clipB2 + "record 1111" + byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) + " holds 3, outside 1 to 2"},
+      // The walk after it stops where B's length sent it: B is the record
+      // named, not the bytes it ended in.
+      {"a clip longer than its records", grown, 6, {"A"}, true,
+       "clip 2 (record 1100" + byte(atB) + ") is " + std::to_string(grownSize) +
+           " bytes long, a length its records do not fit: record 1200" +
+           byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) +
+           " is 100 bytes long, past the end of the record that holds it"},
       // The frame of a clip broken, not a value: the rest still loads.
       {"a sub-record past its clip", File(clipA + clipB(overrun) + clipC), 6, {"A", "C"}, true,
        "clip 2 (record 1100" + byte(atB) + "): record 1150" + byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) +

@@ -455,6 +455,14 @@ TEST_F(ProjectFile, ValuesOutOfRangeAreNotApplied) {
          EXPECT_EQ(other.videoPanel[1].zoom, 3);
        }},
       {"a VFX zoom of 9", Rec().Scalar(131, 9), 6, [&] { EXPECT_EQ(other.vfxPanel[0].zoom, 1); }},
+      // A flag other than 0 or 1 is not taken as on: a video row's solo
+      // would silence every audio line.
+      {"a video solo of 16384", Rec().Raw(111, Cat({Le32(0x4000), Le32(1)})), 6,
+       [&] {
+         EXPECT_EQ(other.videoPanel[0].solo, 0);
+         EXPECT_EQ(other.videoPanel[1].solo, 1);
+       }},
+      {"a MIDI mute of 2", Rec().Scalar(114, 2), 6, [&] { EXPECT_EQ(other.midiPanel[0].mute, 0); }},
       {"a gain of 5000", Rec().Raw(124, Cat({Le32(5000)})), 6, [&] { EXPECT_EQ(other.audioPanel[0].gain, 512); }},
       {"a pan of 300", Rec().Scalar(129, 300), 6, [&] { EXPECT_EQ(other.masterPan, 0); }},
       {"arrays longer than the lines", Rec().Raw(110, Cat({Le32(1), Le32(0), Le32(1), Le32(1), Le32(1), Le32(1)})),
