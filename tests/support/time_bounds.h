@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace cpu_time {
@@ -91,19 +95,83 @@ inline testing::AssertionResult EndsWithinProcessorTime(std::chrono::millisecond
   return testing::AssertionSuccess();
 }
 
-// The shortest wall-clock time of rounds runs of step, each after its own
-// prepare (not timed). For a step that should be over at once, such as
-// waking a thread: a stall in the code (a wait that only a time-out ends)
-// is in every round, where a busy machine holds back only some.
-inline std::chrono::nanoseconds QuickestOf(int rounds, const std::function<void()>& prepare,
-                                          const std::function<void()>& step) {
+// The wait a step ends has no time-out of its own: a lost wake-up never
+// ends by itself.
+constexpr std::chrono::milliseconds kNoTimeOut = std::chrono::milliseconds::max();
+
+// Runs rounds of step, each after its own prepare (not timed), for a step
+// that should be over at once, such as waking a thread. Two faults, two
+// checks:
+// - A lost wake-up: the wait ends only by its own time-out (waitTimeOut),
+//   or never. One such round fails, however quick the others were; slowness
+//   alone never gets there, as a woken wait returns whenever it is let run.
+// - A stall in the code (a short wait that only a time-out ends): it is in
+//   every round, where a busy machine holds back only some, so the quickest
+//   round must be under quick.
+// A round still running after hangGuard is blocked for good and cannot be
+// abandoned: the program ends there with the failure.
+inline testing::AssertionResult EndsAtOnceInEveryRound(
+    int rounds, const std::function<void()>& prepare, const std::function<void()>& step,
+    std::chrono::milliseconds quick = std::chrono::milliseconds(200),
+    std::chrono::milliseconds waitTimeOut = kNoTimeOut, std::chrono::seconds hangGuard = kHangGuard) {
+  using Clock = std::chrono::steady_clock;
+  std::mutex lock;
+  std::condition_variable changed;
+  int round = 0;
+  bool running = false, finished = false;
+  std::thread watch([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [&] { return running || finished; });
+      if (finished) return;
+      const int watched = round;
+      if (changed.wait_for(hold, hangGuard, [&] { return !running || round != watched || finished; }))
+        continue;
+      std::fprintf(
+          stderr,
+          "%s: round %d of %d still running after %lld s: a lost wake-up (a wait that nothing ends)\n",
+          testing::UnitTest::GetInstance()->current_test_info()->name(), watched + 1, rounds,
+          static_cast<long long>(hangGuard.count()));
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+  });
   auto quickest = std::chrono::nanoseconds::max();
-  for (int round = 0; round < rounds; ++round) {
+  int done = 0, timedOut = 0;
+  for (; done < rounds; ++done) {
     prepare();
     if (testing::Test::HasFatalFailure()) break;
-    const auto begin = std::chrono::steady_clock::now();
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      round = done;
+      running = true;
+    }
+    changed.notify_all();
+    const auto begin = Clock::now();
     step();
-    quickest = std::min<std::chrono::nanoseconds>(quickest, std::chrono::steady_clock::now() - begin);
+    const auto took = Clock::now() - begin;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      running = false;
+    }
+    changed.notify_all();
+    quickest = std::min<std::chrono::nanoseconds>(quickest, took);
+    if (waitTimeOut != kNoTimeOut && took >= waitTimeOut) ++timedOut;
   }
-  return quickest;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+  }
+  changed.notify_all();
+  watch.join();
+  if (done < rounds) return testing::AssertionFailure() << "round " << done + 1 << " could not be prepared";
+  if (timedOut > 0)
+    return testing::AssertionFailure()
+           << timedOut << " of " << rounds << " rounds reached the wait's time-out of " << waitTimeOut.count()
+           << " ms: lost wake-ups";
+  if (quickest >= quick)
+    return testing::AssertionFailure()
+           << "the quickest of " << rounds << " rounds took " << cpu_time::Ms(quickest) << " ms, not under "
+           << quick.count() << " ms";
+  return testing::AssertionSuccess();
 }
