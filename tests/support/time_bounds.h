@@ -159,7 +159,8 @@ constexpr std::chrono::seconds kStuck{2};
 // the failure.
 inline testing::AssertionResult EndsAtOnceInEveryRound(
     int rounds, const std::function<void()>& prepare, const std::function<void()>& step,
-    std::chrono::milliseconds quick = std::chrono::milliseconds(200), std::chrono::seconds hangGuard = kHangGuard) {
+    std::chrono::milliseconds quick = std::chrono::milliseconds(200),
+    std::chrono::seconds hangGuard = kHangGuard) {
   using Clock = std::chrono::steady_clock;
   std::mutex lock;
   std::condition_variable changed;
@@ -232,11 +233,13 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
   if (done < rounds) return testing::AssertionFailure() << "round " << done + 1 << " could not be prepared";
   for (int r = 0; r < rounds; ++r)
     if (idle[static_cast<std::size_t>(r)] >= wake_rounds::kIdleSpan)
-      return testing::AssertionFailure() << "round " << r + 1 << " of " << rounds << " sat "
-                                         << cpu_time::Ms(idle[static_cast<std::size_t>(r)])
-                                         << " ms with every thread asleep: a lost wake-up that a time-out ended";
+      return testing::AssertionFailure()
+             << "round " << r + 1 << " of " << rounds << " sat "
+             << cpu_time::Ms(idle[static_cast<std::size_t>(r)])
+             << " ms with every thread asleep: a lost wake-up that a time-out ended";
   if (quickest >= quick)
-    return testing::AssertionFailure() << "the quickest of " << rounds << " rounds took " << cpu_time::Ms(quickest)
-                                       << " ms, not under " << quick.count() << " ms";
+    return testing::AssertionFailure()
+           << "the quickest of " << rounds << " rounds took " << cpu_time::Ms(quickest) << " ms, not under "
+           << quick.count() << " ms";
   return testing::AssertionSuccess();
 }
