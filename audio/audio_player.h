@@ -332,6 +332,9 @@ class AudioPlayer {
   EffectList* GetMasterEffects() const { return masterEffects_; }
   HWAVEOUT GetWaveOut() const { return waveOut_; }
   HANDLE GetDeviceEvent() const { return deviceEvent_; }
+  // Stops whose wait for the device to give its headers back ran out (they
+  // close the device themselves if it is still open).
+  int GetStopTimeOuts() const { return stopTimeOuts_; }
   TDataPipe* GetReadPipe() const { return readPipe_.get(); }
   TDataPipe* GetTrackPipe() const { return trackPipe_.get(); }
   TData* GetMixBuffer() const { return mixBuffer_.get(); }
@@ -416,6 +419,7 @@ class AudioPlayer {
   BYTE hasDevice_ = 0;
   HWAVEOUT waveOut_ = nullptr;
   HANDLE deviceEvent_ = nullptr;
+  int stopTimeOuts_ = 0;
   signed char deviceMap_[20] = {};
   int deviceCount_ = -1;
   EngineState state_{kNoDevice};

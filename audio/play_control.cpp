@@ -13,6 +13,7 @@
 #include "model/ui_strings.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/threads.h"
+#include "platform/core/trace.h"
 
 namespace {
 
@@ -236,6 +237,9 @@ void AudioPlayer::Stop() {
   if (open && WaitForSingleObject(deviceEvent_, kStopWaitMs) != WAIT_OBJECT_0) {
     // The device kept its headers: close it here.
     EnterCriticalSection(&stateLock_);
+    ++stopTimeOuts_;
+    KOBRIX_TRACE(kTraceAudio, "stop: no close within %lu ms%s", static_cast<unsigned long>(kStopWaitMs),
+                 waveOut_ != nullptr ? ", closing the device by force" : "");
     if (waveOut_ != nullptr) {
       if (mixer_ != nullptr && mixer_->IsWindowValid()) mixer_->ClearMeters();
       waveOutReset(waveOut_);

@@ -449,7 +449,7 @@ TEST_F(AudioPlayerTest, APreparedAndResumedEnginePlaysItsBlocksByteForByte) {
 TEST_F(AudioPlayerTest, TheCommandThreadEndsOnItsQuitMessage) {
   AudioPlayer engine;
   DWORD id = 0;
-  const auto quickest = QuickestOf(
+  const testing::AssertionResult woken = EndsAtOnceInEveryRound(
       5,
       [&] {
         ASSERT_EQ(engine.StartCommandThread(), 0);
@@ -457,9 +457,7 @@ TEST_F(AudioPlayerTest, TheCommandThreadEndsOnItsQuitMessage) {
         id = engine.GetCommandThreadId();
       },
       [&] { engine.StopCommandThread(); });
-  // Woken, not timed out: a wait that only a time-out ends takes that long
-  // in every round, where a busy machine holds back only some.
-  EXPECT_LT(quickest, std::chrono::milliseconds(200));
+  EXPECT_TRUE(woken);
   EXPECT_FALSE(engine.HasCommandThread());
   EXPECT_FALSE(PostThreadMessage(id, WM_USER, 0, 0));  // its queue is gone
 }

@@ -88,7 +88,7 @@ TEST_F(DataPipeTest, AWaiterOnEitherSideWakesOnAbortAtOnce) {
   TData* produced = nullptr;
   std::atomic<pid_t> consumerId{0}, producerId{0};
   std::thread consumer, producer;
-  const auto quickest = QuickestOf(
+  const testing::AssertionResult woken = EndsAtOnceInEveryRound(
       5,
       [&] {
         TDataPipe::abort = 0;
@@ -122,9 +122,7 @@ TEST_F(DataPipeTest, AWaiterOnEitherSideWakesOnAbortAtOnce) {
         consumer.join();
         producer.join();
       });
-  // Woken, not timed out: a wait that only a time-out ends takes that long
-  // in every round, where a busy machine holds back only some.
-  EXPECT_LT(quickest, std::chrono::milliseconds(200));
+  EXPECT_TRUE(woken);
   EXPECT_EQ(consumed, nullptr);
   EXPECT_EQ(produced, nullptr);
   // While the flag stays set no wait hands out an element.

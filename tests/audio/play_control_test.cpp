@@ -60,6 +60,9 @@ class PlayControlTest : public EngineTest {
     AudioPlayer::SetVolumeServer(&server_);
   }
   void TearDown() override {
+    // The virtual device gives every header back on a reset, so no stop
+    // here may wait out its time-out.
+    if (engine_) EXPECT_EQ(engine_->GetStopTimeOuts(), 0);
     engine_.reset();
     AudioPlayer::SetVolumeServer(nullptr);
     films_.Clear();
@@ -159,7 +162,9 @@ TEST_F(PlayControlTest, EachCloseNoticeGoesToTheWindowItsDeviceServed) {
 }
 
 // Stopping while prepared, while playing and while draining, with the
-// device holding every header it was given.
+// device holding every header it was given: the reset gives them back and
+// the engine closes the device as they come, without waiting out the stop's
+// time-out and closing it by force.
 TEST_F(PlayControlTest, StopClosesTheDeviceInEveryPlayingState) {
   AddClip(films_, Keep(MakeSource(2, 1, kRate, 4 * kRate, 1)), 0, 0, 4000, 0);
   struct Case {
@@ -169,13 +174,12 @@ TEST_F(PlayControlTest, StopClosesTheDeviceInEveryPlayingState) {
   for (const Case& c : {Case{AudioPlayer::kPaused, 3000}, Case{AudioPlayer::kPlaying, 3000},
                         Case{AudioPlayer::kDraining, 500}}) {
     ASSERT_TRUE(engine_->PrepareRange(films_.First(), UnitySetup(1), 0, c.end, owner_, false, false));
-    if (c.state != AudioPlayer::kPaused) ASSERT_TRUE(engine_->Resume());
+    if (c.state != AudioPlayer::kPaused) {
+      ASSERT_TRUE(engine_->Resume());
+    }
     ASSERT_EQ(engine_->GetState(), c.state);
-    auto begin = std::chrono::steady_clock::now();
     engine_->Stop();
-    // A guard against a hang: the device's clock stands still, so a stop
-    // that waited for the device to play out would wait for ever.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10)) << c.state;
+    EXPECT_EQ(engine_->GetStopTimeOuts(), 0) << c.state;
     EXPECT_FALSE(VirtualAudio::IsOpen(0)) << c.state;
     EXPECT_EQ(engine_->GetState(), AudioPlayer::kIdle);
     EXPECT_EQ(CloseNotices(), 1) << c.state;

@@ -199,7 +199,7 @@ TEST_F(ReaderTest, StoppingBlockedWorkersReturnsAtOnce) {
   engine_->MaxBlockRead = 2;
   ASSERT_TRUE(engine_->AllocBuffers());
   engine_->SetMixRange(films_.First(), Setup(1), 0, 600, false, true);
-  const auto quickest = QuickestOf(
+  const testing::AssertionResult woken = EndsAtOnceInEveryRound(
       5,
       [&] {
         // Each round starts them again, on new pipes.
@@ -218,9 +218,7 @@ TEST_F(ReaderTest, StoppingBlockedWorkersReturnsAtOnce) {
         engine_->StopWorkers();
         EXPECT_FALSE(engine_->IsReaderRunning());
       });
-  // Woken, not timed out: a wait that only a time-out ends takes that long
-  // in every round, where a busy machine holds back only some.
-  EXPECT_LT(quickest, std::chrono::milliseconds(200));
+  EXPECT_TRUE(woken);
 }
 
 TEST_F(ReaderTest, AnEmptyLoopedRangeEndsInsteadOfSpinning) {

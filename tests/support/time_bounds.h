@@ -1,21 +1,31 @@
 // Bounds that measure the code rather than the machine. A busy machine
 // stretches the wall-clock time of a piece of work many times over, but not
-// the processor time the work itself takes; and it holds back some of a
-// few runs of a short step, not every one of them.
+// the processor time the work itself takes; it holds back some of a few
+// runs of a short step, not every one of them; and it never puts a thread
+// that has work to do to sleep.
 #pragma once
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace cpu_time {
 
@@ -91,19 +101,145 @@ inline testing::AssertionResult EndsWithinProcessorTime(std::chrono::millisecond
   return testing::AssertionSuccess();
 }
 
-// The shortest wall-clock time of rounds runs of step, each after its own
-// prepare (not timed). For a step that should be over at once, such as
-// waking a thread: a stall in the code (a wait that only a time-out ends)
-// is in every round, where a busy machine holds back only some.
-inline std::chrono::nanoseconds QuickestOf(int rounds, const std::function<void()>& prepare,
-                                          const std::function<void()>& step) {
+namespace wake_rounds {
+
+// Whether a thread of this process other than skip is at work: running or
+// waiting for a processor (R), in the kernel (D), or stopped by a debugger.
+// A busy machine leaves threads runnable; only a wait leaves them all
+// asleep (S).
+inline bool AnyThreadAtWork(pid_t skip) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return true;  // cannot tell: never counted as idle
+  bool atWork = false;
+  while (!atWork) {
+    const dirent* entry = readdir(tasks);
+    if (entry == nullptr) break;
+    const pid_t thread = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (thread <= 0 || thread == skip) continue;
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(thread));
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) continue;  // it has ended
+    char text[512];
+    const ssize_t got = read(file, text, sizeof(text) - 1);
+    close(file);
+    if (got <= 0) continue;
+    text[got] = '\0';
+    // "tid (name) state ...": the name may hold anything, even ')'.
+    const char* nameEnd = std::strrchr(text, ')');
+    const char state = nameEnd != nullptr && nameEnd[1] == ' ' ? nameEnd[2] : 'R';
+    atWork = state != 'S' && state != 'Z' && state != 'X' && state != 'I';
+  }
+  closedir(tasks);
+  return atWork;
+}
+
+// Every thread asleep this long, in at least this many looks, while a step
+// runs: the step waits for a time-out or for nothing.
+constexpr std::chrono::milliseconds kIdleSpan{50};
+constexpr int kIdleLooks = 10;
+// Asleep this long: a wait that may never end; the program ends there.
+constexpr std::chrono::seconds kStuck{2};
+
+}  // namespace wake_rounds
+
+// Runs rounds of step, each after its own prepare (not timed), for a step
+// that should be over at once, such as waking a thread. Two faults, two
+// checks:
+// - A lost wake-up: its wait ends only by a time-out, or never. Meanwhile
+//   every thread of the process sleeps, while a woken thread, however long
+//   a busy machine holds it back, is runnable. So a round in which every
+//   thread slept for a while fails, however quick the other rounds were,
+//   and slowness alone never gets there. (For steps that wait on nothing
+//   outside this process.)
+// - A stall in the code that every round meets: a busy machine holds back
+//   only some rounds, so the quickest round must be under quick.
+// A round that sleeps on, or still runs after hangGuard, cannot be
+// abandoned (its thread is blocked for good): the program ends there with
+// the failure.
+inline testing::AssertionResult EndsAtOnceInEveryRound(
+    int rounds, const std::function<void()>& prepare, const std::function<void()>& step,
+    std::chrono::milliseconds quick = std::chrono::milliseconds(200),
+    std::chrono::seconds hangGuard = kHangGuard) {
+  using Clock = std::chrono::steady_clock;
+  std::mutex lock;
+  std::condition_variable changed;
+  int round = 0;
+  bool running = false, finished = false;
+  std::vector<Clock::duration> idle(static_cast<std::size_t>(std::max(rounds, 0)), Clock::duration::zero());
+  std::thread watch([&] {
+    const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+    auto stop = [&](int watched, const char* what) {
+      std::fprintf(stderr, "%s: round %d of %d %s: a lost wake-up\n",
+                   testing::UnitTest::GetInstance()->current_test_info()->name(), watched + 1, rounds, what);
+      std::fflush(stderr);
+      std::_Exit(1);
+    };
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [&] { return running || finished; });
+      if (finished) return;
+      const int watched = round;
+      const auto began = Clock::now();
+      Clock::time_point asleepSince{};
+      int looks = 0;
+      while (running && round == watched) {
+        hold.unlock();
+        const bool atWork = wake_rounds::AnyThreadAtWork(self);
+        const auto now = Clock::now();
+        hold.lock();
+        if (!running || round != watched) break;
+        if (atWork) {
+          looks = 0;
+        } else if (looks++ == 0) {
+          asleepSince = now;
+        } else if (looks >= wake_rounds::kIdleLooks) {
+          idle[static_cast<std::size_t>(watched)] =
+              std::max(idle[static_cast<std::size_t>(watched)], now - asleepSince);
+          if (now - asleepSince >= wake_rounds::kStuck) stop(watched, "sleeps on, every thread asleep");
+        }
+        if (now - began >= hangGuard) stop(watched, "still runs after the hang guard");
+        changed.wait_for(hold, std::chrono::milliseconds(1));
+      }
+    }
+  });
   auto quickest = std::chrono::nanoseconds::max();
-  for (int round = 0; round < rounds; ++round) {
+  int done = 0;
+  for (; done < rounds; ++done) {
     prepare();
     if (testing::Test::HasFatalFailure()) break;
-    const auto begin = std::chrono::steady_clock::now();
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      round = done;
+      running = true;
+    }
+    changed.notify_all();
+    const auto begin = Clock::now();
     step();
-    quickest = std::min<std::chrono::nanoseconds>(quickest, std::chrono::steady_clock::now() - begin);
+    const auto took = Clock::now() - begin;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      running = false;
+    }
+    changed.notify_all();
+    quickest = std::min<std::chrono::nanoseconds>(quickest, took);
   }
-  return quickest;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+  }
+  changed.notify_all();
+  watch.join();
+  if (done < rounds) return testing::AssertionFailure() << "round " << done + 1 << " could not be prepared";
+  for (int r = 0; r < rounds; ++r)
+    if (idle[static_cast<std::size_t>(r)] >= wake_rounds::kIdleSpan)
+      return testing::AssertionFailure()
+             << "round " << r + 1 << " of " << rounds << " sat "
+             << cpu_time::Ms(idle[static_cast<std::size_t>(r)])
+             << " ms with every thread asleep: a lost wake-up that a time-out ended";
+  if (quickest >= quick)
+    return testing::AssertionFailure()
+           << "the quickest of " << rounds << " rounds took " << cpu_time::Ms(quickest) << " ms, not under "
+           << quick.count() << " ms";
+  return testing::AssertionSuccess();
 }

@@ -216,12 +216,11 @@ TEST_F(ProcessTest, OpensAFileWithItsProgram) {
   {
     ScopedEnv path("PATH", empty);
     HINSTANCE r = nullptr;
-    const auto quickest =
-        QuickestOf(3, [] {}, [&] { r = ShellExecute(nullptr, "open", file.c_str(), nullptr, nullptr, 1); });
+    // Nothing waited for.
+    const testing::AssertionResult atOnce = EndsAtOnceInEveryRound(
+        3, [] {}, [&] { r = ShellExecute(nullptr, "open", file.c_str(), nullptr, nullptr, 1); });
+    EXPECT_TRUE(atOnce);
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(r), SE_ERR_NOASSOC);
-    // Nothing waited for: a wait in the call would be in every round, where
-    // a busy machine holds back only some.
-    EXPECT_LT(quickest, std::chrono::milliseconds(200));
   }
 
   // An opener that records what it was asked to open.
