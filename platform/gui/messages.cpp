@@ -273,7 +273,7 @@ bool TakeInput(DWORD thread, MSG* msg, HWND filter, UINT min, UINT max, bool rem
       in = it->second.front();
     }
     const Converted c = ConvertInput(in, remove);
-    if (c.drop) {
+    if (c.drop || in.held) {
       {
         std::lock_guard<std::mutex> hold(st.lock);
         auto& q = st.queues[thread];

@@ -126,6 +126,9 @@ struct RawInput {
   int wheel = 0;
   int vk = 0;
   bool repeat = false;
+  // A key already down when the keys came to the program: it changes the
+  // key state, and no window hears of it.
+  bool held = false;
   std::vector<std::string> files;
   DWORD time = 0;
   // The top-level window the display delivered the mouse to, when it
