@@ -4,7 +4,7 @@
 #   keys_after_close.sh PROGRAM PROJECT SHOTS
 # PROJECT holds a video clip and a tone (the Video window opens with it).
 # After a click in the time line, F8 brings up the volume control with the
-# keys, wide enough for its whole title and above the Video window; Alt+F4
+# keys, above the Video window, its title whole in its caption; Alt+F4
 # closes it; as soon as the window manager gives the frame the focus,
 # Ctrl+A and Delete change the project, with no click between. Then F8 and
 # Alt+F4 once more: the volume control closes, the program stays. SHOTS
@@ -47,7 +47,6 @@ await "openbox" wm_running
 step="start"
 "$program" "$project" 2>> "$err" &
 pid=$!
-[ -n "${KEEP_PROJECT:-}" ] && cp "$project" "$KEEP_PROJECT"
 await "the frame" shown "^$frame_name"
 await "the Video window" shown "^Video\$"
 frame=$(shown "^$frame_name" | head -1)
@@ -62,6 +61,7 @@ xdotool key F8
 await "'Volume Control'" shown "^Volume Control"
 await "the keyboard in 'Volume Control'" has_focus "^Volume Control"
 await "'Volume Control' above the program's other windows" on_top_of_the_others "^Volume Control"
+written=$(title_width "$(shown "^Volume Control" | head -1)")
 grab "$shots/keys-volume-control.png"
 
 step="Alt+F4, then the keys in the frame"
@@ -80,6 +80,13 @@ await "'Volume Control' to close again" not shown "^Volume Control"
 await "the keyboard back in the frame" has_focus "^$frame_name"
 kill -0 "$pid" 2> /dev/null || fail "Alt+F4 for the volume control ended the program"
 shown "^$frame_name" > /dev/null || fail "Alt+F4 for the volume control closed the frame"
+
+step="the volume control's title whole"
+# As wide as written in the frame's wide caption for the while.
+frame_title=$(xdotool getwindowname "$frame")
+xdotool set_window --name "Volume Control" "$frame"
+await "the title 'Volume Control' whole in its caption (written $written wide there)" title_width_is "$frame" "$written"
+xdotool set_window --name "$frame_title" "$frame"
 
 step="quit"
 quit_program
