@@ -138,6 +138,10 @@ thread_local HWND t_alt_root = nullptr;
 
 }  // namespace
 
+void ForgetLoneAlt() {
+  t_alt_alone = false;
+}
+
 HFONT MenuFont() {
   return reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }

@@ -667,6 +667,10 @@ class SdlBackend : public GuiBackend {
         case SDL_SYSWMEVENT:
           if (const unsigned long xid = x11desk::DestroyedWindow(e.syswm.msg)) DestroyedOutside(xid);
           x_key_ = x11desk::KeyEvent(e.syswm.msg);
+          if (x11desk::KeysGrabbed(e.syswm.msg)) {
+            in.kind = RawInput::kKeysTaken;
+            QueueRawInput(in);
+          }
           break;
         case SDL_MOUSEMOTION: {
           HWND h = ById(e.motion.windowID);

@@ -119,7 +119,9 @@ void WakeThread(DWORD thread);
 
 // Raw input, turned into window messages when the owning thread takes it.
 struct RawInput {
-  enum Kind { kMouseMove, kMouseButton, kMouseWheel, kKey, kDrop } kind = kMouseMove;
+  // kKeysTaken: another client (a window manager's shortcut) took a key
+  // press meant for the window with the keys.
+  enum Kind { kMouseMove, kMouseButton, kMouseWheel, kKey, kDrop, kKeysTaken } kind = kMouseMove;
   POINT pt;        // screen
   int button = 0;  // 0 left, 1 right, 2 middle
   bool down = false;
