@@ -40,9 +40,7 @@ on_top_of_the_others() {
 changed() { shown "^$frame_name [*]" > /dev/null; }
 
 step="window manager"
-openbox --sm-disable > /dev/null 2>&1 &
-wm=$!
-await "openbox" wm_running
+run_openbox
 
 step="start"
 "$program" "$project" 2>> "$err" &

@@ -153,11 +153,16 @@ openbox_with_panel() {
   <margins><top>0</top><bottom>60</bottom><left>0</left><right>0</right></margins>
 </openbox_config>
 EOF
-  # Started again where it ends before it manages the screen (a window
-  # manager still leaving, on a busy machine); --replace takes the screen
-  # from one that has not.
+  run_openbox --config-file "$wm_config"
+  await "openbox's work area" sh -c "xprop -root _NET_WORKAREA | grep -q '='"
+}
+# Runs openbox for the while with the arguments given (none: its own
+# settings, with its key bindings); sets wm. Started again where it ends
+# before it manages the screen (a window manager still leaving, on a busy
+# machine); --replace takes the screen from one that has not.
+run_openbox() {
   for attempt in 1 2 3; do
-    openbox --replace --sm-disable --config-file "$wm_config" > /dev/null 2>&1 &
+    openbox --replace --sm-disable "$@" > /dev/null 2>&1 &
     wm=$!
     i=0
     while ! wm_running && kill -0 "$wm" 2> /dev/null && [ $i -lt 200 ]; do
@@ -169,7 +174,6 @@ EOF
     wait "$wm" 2> /dev/null
   done
   await "openbox" wm_running
-  await "openbox's work area" sh -c "xprop -root _NET_WORKAREA | grep -q '='"
 }
 # Ends the window manager the script started, if any.
 stop_openbox() {
