@@ -129,9 +129,18 @@ int BarMnemonic(HMENU menu, int c) {
   return -1;
 }
 
+// Alt pressed with no other key since, and the window whose keys it was:
+// its release opens that window's menu bar only. A window manager keeps
+// keys it binds (Alt+F4) to itself, so a release may come to the window
+// that took the focus when the first one closed.
 thread_local bool t_alt_alone = false;
+thread_local HWND t_alt_root = nullptr;
 
 }  // namespace
+
+void ForgetLoneAlt() {
+  t_alt_alone = false;
+}
 
 HFONT MenuFont() {
   return reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -317,7 +326,10 @@ bool MenuDefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
       return false;
     case WM_SYSKEYDOWN:
       if (wParam == VK_MENU || wParam == VK_LMENU || wParam == VK_RMENU) {
-        if (!(lParam & (1 << 30))) t_alt_alone = true;
+        if (!(lParam & (1 << 30))) {
+          t_alt_alone = true;
+          t_alt_root = RootOfWindow(hwnd);
+        }
       } else {
         t_alt_alone = false;
       }
@@ -333,6 +345,7 @@ bool MenuDefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_SYSKEYUP:
       if ((wParam == VK_MENU || wParam == VK_LMENU || wParam == VK_RMENU) && t_alt_alone) {
         t_alt_alone = false;
+        if (RootOfWindow(hwnd) != t_alt_root) return false;
         PostMessage(RootOfWindow(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }

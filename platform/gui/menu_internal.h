@@ -45,6 +45,8 @@ void PaintPopup(HDC dc, const MenuRec& menu, const std::vector<RECT>& rects, con
 void PaintMenuBar(HWND hwnd, HDC dc, const RECT& bar, bool active);
 // The default window procedure's menu part; true when it took msg.
 bool MenuDefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Another client took a key while Alt was down: its release opens no menu.
+void ForgetLoneAlt();
 // hwnd is going: its system menu and its menu bar go with it.
 void DestroyWindowMenus(HWND hwnd);
 

@@ -12,6 +12,7 @@
 #include "platform/core/trace.h"
 #include "platform/gui/backend.h"
 #include "platform/gui/controls/scrollbar.h"
+#include "platform/gui/menu_internal.h"
 #include "platform/gui/peers.h"
 #include "platform/gui/window_internal.h"
 
@@ -272,8 +273,17 @@ bool TakeInput(DWORD thread, MSG* msg, HWND filter, UINT min, UINT max, bool rem
       if (it == st.queues.end() || it->second.empty()) return false;
       in = it->second.front();
     }
+    if (in.kind == RawInput::kKeysTaken) {
+      {
+        std::lock_guard<std::mutex> hold(st.lock);
+        auto& q = st.queues[thread];
+        if (!q.empty()) q.pop_front();
+      }
+      ForgetLoneAlt();
+      continue;
+    }
     const Converted c = ConvertInput(in, remove);
-    if (c.drop) {
+    if (c.drop || in.held) {
       {
         std::lock_guard<std::mutex> hold(st.lock);
         auto& q = st.queues[thread];
@@ -434,6 +444,7 @@ void QueueRawInput(const RawInput& raw) {
   HWND target = nullptr;
   switch (in.kind) {
     case RawInput::kKey:
+    case RawInput::kKeysTaken:
     case RawInput::kMouseWheel:
       target = GetFocus();
       if (target == nullptr) target = GetActiveWindow();
@@ -463,7 +474,7 @@ void QueueRawInput(const RawInput& raw) {
   const DWORD thread = target != nullptr ? ThreadOf(target) : 0;
   {
     std::lock_guard<std::mutex> hold(st.lock);
-    if (in.kind != RawInput::kKey) st.cursor = in.pt;
+    if (in.kind != RawInput::kKey && in.kind != RawInput::kKeysTaken) st.cursor = in.pt;
     // Asynchronous key state follows the device at once.
     if (in.kind == RawInput::kKey) st.async_keys[in.vk & 0xFF] = in.down ? 0x80 : 0;
     if (in.kind == RawInput::kMouseButton) {

@@ -666,6 +666,11 @@ class SdlBackend : public GuiBackend {
           break;
         case SDL_SYSWMEVENT:
           if (const unsigned long xid = x11desk::DestroyedWindow(e.syswm.msg)) DestroyedOutside(xid);
+          x_key_ = x11desk::KeyEvent(e.syswm.msg);
+          if (x11desk::KeysGrabbed(e.syswm.msg)) {
+            in.kind = RawInput::kKeysTaken;
+            QueueRawInput(in);
+          }
           break;
         case SDL_MOUSEMOTION: {
           HWND h = ById(e.motion.windowID);
@@ -706,6 +711,10 @@ class SdlBackend : public GuiBackend {
           in.vk = vk;
           in.down = e.type == SDL_KEYDOWN;
           in.repeat = e.key.repeat != 0;
+          // A key down that no X key press brought is one SDL reports held
+          // when the keyboard focus came to a window (Alt of an Alt+F4 the
+          // window manager took): its state only, no press.
+          in.held = in.down && x_key_ == 0;
           QueueRawInput(in);
           break;
         }
@@ -884,6 +893,9 @@ class SdlBackend : public GuiBackend {
   bool modal_up_ = false;
   std::vector<SDL_Window*> stacked_;  // the order last given to a bare display
   bool focus_pending_ = false;
+  // What the last X event SDL passed on was: a key (1), another (0),
+  // unknown (-1, no X11).
+  int x_key_ = -1;
   HWND last_focused_ = nullptr;
   Uint32 focus_since_ = 0;
   POINT last_mouse_{};

@@ -119,13 +119,18 @@ void WakeThread(DWORD thread);
 
 // Raw input, turned into window messages when the owning thread takes it.
 struct RawInput {
-  enum Kind { kMouseMove, kMouseButton, kMouseWheel, kKey, kDrop } kind = kMouseMove;
+  // kKeysTaken: another client (a window manager's shortcut) took a key
+  // press meant for the window with the keys.
+  enum Kind { kMouseMove, kMouseButton, kMouseWheel, kKey, kDrop, kKeysTaken } kind = kMouseMove;
   POINT pt;        // screen
   int button = 0;  // 0 left, 1 right, 2 middle
   bool down = false;
   int wheel = 0;
   int vk = 0;
   bool repeat = false;
+  // A key already down when the keys came to the program: it changes the
+  // key state, and no window hears of it.
+  bool held = false;
   std::vector<std::string> files;
   DWORD time = 0;
   // The top-level window the display delivered the mouse to, when it

@@ -344,6 +344,18 @@ unsigned long DestroyedWindow(const SDL_SysWMmsg* msg) {
   return e.type == DestroyNotify ? e.xdestroywindow.window : 0;
 }
 
+int KeyEvent(const SDL_SysWMmsg* msg) {
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return -1;
+  const int type = msg->msg.x11.event.type;
+  return type == KeyPress || type == KeyRelease ? 1 : 0;
+}
+
+bool KeysGrabbed(const SDL_SysWMmsg* msg) {
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& e = msg->msg.x11.event;
+  return e.type == FocusOut && e.xfocus.mode == NotifyGrab;
+}
+
 }  // namespace x11desk
 
 DisplayLostHook SetDisplayLostHook(DisplayLostHook hook) {

@@ -45,6 +45,12 @@ void Focus(SDL_Window* w);
 // was destroyed, 0 when it says something else.
 unsigned long XWindowOf(SDL_Window* w);
 unsigned long DestroyedWindow(const SDL_SysWMmsg* msg);
+// Whether an SDL_SYSWMEVENT is an X key press or release, true, or another
+// X event, false; -1 when it is no X11 one.
+int KeyEvent(const SDL_SysWMmsg* msg);
+// Whether an SDL_SYSWMEVENT says another client grabbed the keyboard from
+// the window with the focus (a window manager's shortcut key went down).
+bool KeysGrabbed(const SDL_SysWMmsg* msg);
 // Whether another client destroyed w's X window (its word may still be on
 // the way); false for a window that is no X11 one.
 bool Gone(SDL_Window* w);

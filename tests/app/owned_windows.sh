@@ -46,21 +46,6 @@ dialog_opens_beside() {
   await "the keyboard back in the frame after '$1'" has_focus "^$frame_name"
 }
 
-# How wide the title is written in the caption of window $1 (active): the
-# span of the columns its white letters reach in the label, between the
-# window's icon and its three buttons, in openbox's default theme.
-title_width() {
-  set -- $(client_of "$1") $(frame_of "$1")
-  w=$(($3 + $5 + $6))
-  ffmpeg -v error -f x11grab -video_size "${w}x$7" -i "$DISPLAY+$(($1 - $5)),$(($2 - $7))" -frames:v 1 \
-    -f rawvideo -pix_fmt rgb24 - < /dev/null | od -An -v -tu1 -w3 |
-    awk -v w=$w '{x = (NR - 1) % w; y = int((NR - 1) / w)}
-      y >= 3 && y <= 14 && x >= 20 && x < w - 50 && $1 >= 247 && $2 >= 247 && $3 >= 247 {
-        if (n++ == 0 || x < a) a = x; if (x > b) b = x }
-      END {print b - a}'
-}
-title_width_is() { [ "$(title_width "$1")" = "$2" ]; }
-
 step="window manager"
 openbox_with_panel
 

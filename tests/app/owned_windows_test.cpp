@@ -70,5 +70,14 @@ TEST_F(OwnedWindows, DestroyedFromOutsideTheProgramGoesOn) {
   RunScript("destroyed_windows.sh", Quoted(project) + " " + Quoted(File("take.wav")) + " " + Quoted(ShotFolder()));
 }
 
+// Under openbox, when the volume control closes with Alt+F4 the keys are
+// the frame's again at once, without a click; a later Alt+F4 for the
+// volume control closes only it.
+TEST_F(OwnedWindows, TheKeysAreTheFramesAgainWhenTheVolumeControlCloses) {
+  if (!OnTheDisplay()) GTEST_SKIP() << kSkip;
+  const std::string project = VideoProject();
+  RunScript("keys_after_close.sh", Quoted(project) + " " + Quoted(ShotFolder()));
+}
+
 }  // namespace
 }  // namespace apptest

@@ -128,6 +128,21 @@ beside_the_frame() {
   inside_work_area
 }
 
+# How wide the title is written in the caption of window $1 (active): the
+# span of the columns its white letters reach in the label, between the
+# window's icon and its three buttons, in openbox's default theme.
+title_width() {
+  set -- $(client_of "$1") $(frame_of "$1")
+  w=$(($3 + $5 + $6))
+  ffmpeg -v error -f x11grab -video_size "${w}x$7" -i "$DISPLAY+$(($1 - $5)),$(($2 - $7))" -frames:v 1 \
+    -f rawvideo -pix_fmt rgb24 - < /dev/null | od -An -v -tu1 -w3 |
+    awk -v w=$w '{x = (NR - 1) % w; y = int((NR - 1) / w)}
+      y >= 3 && y <= 14 && x >= 20 && x < w - 50 && $1 >= 247 && $2 >= 247 && $3 >= 247 {
+        if (n++ == 0 || x < a) a = x; if (x > b) b = x }
+      END {print b - a}'
+}
+title_width_is() { [ "$(title_width "$1")" = "$2" ]; }
+
 # Runs openbox for the while with a bottom margin, as a panel would leave
 # it, so that its work area is smaller than the screen; sets wm.
 openbox_with_panel() {
@@ -138,11 +153,16 @@ openbox_with_panel() {
   <margins><top>0</top><bottom>60</bottom><left>0</left><right>0</right></margins>
 </openbox_config>
 EOF
-  # Started again where it ends before it manages the screen (a window
-  # manager still leaving, on a busy machine); --replace takes the screen
-  # from one that has not.
+  run_openbox --config-file "$wm_config"
+  await "openbox's work area" sh -c "xprop -root _NET_WORKAREA | grep -q '='"
+}
+# Runs openbox for the while with the arguments given (none: its own
+# settings, with its key bindings); sets wm. Started again where it ends
+# before it manages the screen (a window manager still leaving, on a busy
+# machine); --replace takes the screen from one that has not.
+run_openbox() {
   for attempt in 1 2 3; do
-    openbox --replace --sm-disable --config-file "$wm_config" > /dev/null 2>&1 &
+    openbox --replace --sm-disable "$@" > /dev/null 2>&1 &
     wm=$!
     i=0
     while ! wm_running && kill -0 "$wm" 2> /dev/null && [ $i -lt 200 ]; do
@@ -154,7 +174,6 @@ EOF
     wait "$wm" 2> /dev/null
   done
   await "openbox" wm_running
-  await "openbox's work area" sh -c "xprop -root _NET_WORKAREA | grep -q '='"
 }
 # Ends the window manager the script started, if any.
 stop_openbox() {

@@ -24,9 +24,10 @@ class VolumeServerObject;
 LRESULT VolumeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // How wide a window must be for the desktop to write title whole in its
-// caption, beside the window's icon and its three buttons: the title as the
-// caption's bold face sets it, with room to spare for a desktop whose face
-// runs wider.
+// caption: the title in the bold face window managers set captions in, with
+// room to spare for a theme whose face runs wider, beside the window's icon
+// and its three buttons, with a button's width of margin on either side
+// (openbox's default theme needs some 115 pixels beside the title).
 int CaptionWidth(const char* title) {
   HDC dc = GetDC(nullptr);
   if (dc == nullptr) return 0;
@@ -37,7 +38,7 @@ int CaptionWidth(const char* title) {
   SelectObject(dc, old);
   DeleteObject(bold);
   ReleaseDC(nullptr, dc);
-  return text.cx * 5 / 4 + GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE) +
+  return text.cx * 5 / 4 + GetSystemMetrics(SM_CXSMICON) + 5 * GetSystemMetrics(SM_CXSIZE) +
          4 * GetSystemMetrics(SM_CXEDGE);
 }
 
@@ -102,11 +103,13 @@ class VolumeServerObject final : public IVolumeServer {
     input_ = input != 0;
     if (!Build()) return E_FAIL;
     ShowWindow(window_, SW_SHOWNA);
+    Raise();
     return S_OK;
   }
   HRESULT ShowMixer() override {
     if (window_ == nullptr && FAILED(ShowForDevice(device_, 0))) return E_FAIL;
     ShowWindow(window_, SW_SHOW);
+    Raise();
     SetForegroundWindow(window_);
     return S_OK;
   }
@@ -134,6 +137,9 @@ class VolumeServerObject final : public IVolumeServer {
     if (window_ != nullptr) DestroyWindow(window_);
   }
 
+  // Above the program's other windows, some of which stay on top.
+  void Raise() { SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+
   // The window with one fader per volume of the device, loudest at the top.
   bool Build() {
     RegisterWindowClass();
@@ -143,7 +149,9 @@ class VolumeServerObject final : public IVolumeServer {
     const int faders = kMargin + columns * kColumnWidth;
     RECT r{0, 0, faders, 2 * kMargin + kLabelHeight + kFaderHeight};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    AdjustWindowRectEx(&r, style, FALSE, WS_EX_TOOLWINDOW);
+    // On top, as the Video window and the meters are, so they never cover it.
+    const DWORD ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    AdjustWindowRectEx(&r, style, FALSE, ex_style);
     // Wider for the title, the faders stay in the middle.
     const int widen = std::max<int>(0, CaptionWidth(title) - (r.right - r.left));
     r.right += widen;
@@ -153,7 +161,7 @@ class VolumeServerObject final : public IVolumeServer {
       // opens it beside that program's window.
       HWND owner = GetActiveWindow();
       if (owner != nullptr) owner = GetAncestor(owner, GA_ROOTOWNER);
-      window_ = CreateWindowEx(WS_EX_TOOLWINDOW, kWindowClass, title, style, CW_USEDEFAULT, 0, r.right - r.left,
+      window_ = CreateWindowEx(ex_style, kWindowClass, title, style, CW_USEDEFAULT, 0, r.right - r.left,
                                r.bottom - r.top, owner, nullptr, nullptr, nullptr);
       if (window_ == nullptr) return false;
       SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

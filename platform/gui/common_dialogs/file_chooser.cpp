@@ -18,6 +18,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/controls/control_internal.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/dialog_internal.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/user.h"
@@ -470,7 +471,9 @@ LONG_PTR ChooserProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     c->dialog = h;
     SetWindowLongPtr(h, DWLP_USER, lParam);
     Init(*c);
-    if (IsWindow(h)) SetFocus(GetDlgItem(h, kChooserFileName));
+    // The name box takes the keys with its name selected, so that typing
+    // replaces it.
+    if (IsWindow(h)) DialogSetFocus(h, GetDlgItem(h, kChooserFileName));
     return FALSE;
   }
   Chooser* c = StateOf(h);

@@ -100,18 +100,27 @@ TEST_F(VolumeServerTest, TheWindowShowsTheDevicesVolumesAndItsFadersSetThem) {
 
 // The window is a tool window of the program's window that asked for it:
 // the window system opens it beside that window, below its caption and menu
-// bar; when that window goes it takes the volume window along, and the
-// server makes a new one the next time.
+// bar, and above the program's windows that stay on top; when that window
+// goes it takes the volume window along, and the server makes a new one the
+// next time.
 TEST_F(VolumeServerTest, TheWindowOpensBesideTheProgramsWindowAndOutlivesIt) {
   HMENU bar = CreateMenu();
   AppendMenu(bar, MF_STRING, 1, "&File");
   HWND frame = CreateWindowEx(0, WC_STATIC, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, bar,
                               nullptr, nullptr);
+  HWND on_top = CreateWindowEx(WS_EX_TOPMOST, WC_STATIC, "Video", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100, 400,
+                               300, frame, nullptr, nullptr, nullptr);
   SetActiveWindow(frame);
   ASSERT_EQ(server_->ShowForDevice(2, 0), S_OK);
   HWND w = VolumeServerWindow(server_);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(GetWindow(w, GW_OWNER), frame);
+  EXPECT_EQ(GetTopWindow(nullptr), w);
+  // Shown again from the program while the other is in front.
+  SetWindowPos(on_top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(GetTopWindow(nullptr), on_top);
+  ASSERT_EQ(server_->ShowMixer(), S_OK);
+  EXPECT_EQ(GetTopWindow(nullptr), w);
   POINT below_bar{0, 0};
   ClientToScreen(frame, &below_bar);
   RECT r{};

@@ -296,6 +296,31 @@ TEST(FileChooser, StartsInTheRightFolderWithTheStartingName) {
   }
 }
 
+// The starting name comes up selected in the name box, which has the keys:
+// what the user types replaces it.
+TEST(FileChooser, TypingReplacesTheStartingName) {
+  Tree tree;
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    Ofn o;
+    std::strcpy(o.file, tree.Path("beta.wav").c_str());
+    std::string shown, typed;
+    bool focused = false;
+    Driver d([&](HWND dlg) {
+      shown = ItemOf(dlg, kChooserFileName);
+      focused = GetFocus() == GetDlgItem(dlg, kChooserFileName);
+      GuiType("take2.wav");
+      Pump(dlg);
+      typed = ItemOf(dlg, kChooserFileName);
+      Press(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(save ? GetSaveFileName(&o.ofn) : GetOpenFileName(&o.ofn));
+    EXPECT_EQ(shown, "beta.wav");
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(typed, "take2.wav");
+  }
+}
+
 TEST(FileChooser, ErrorsBeforeTheChooserShows) {
   char file[MAX_PATH] = {};
   struct Case {

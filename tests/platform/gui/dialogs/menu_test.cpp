@@ -288,6 +288,33 @@ TEST_F(MenuTest, AltAloneSelectsTheBarAndArrowsMoveAlongIt) {
   EXPECT_EQ(Of(WM_COMMAND)[0].wParam, kCut);
 }
 
+// Alt pressed in one window and let go in another (the first closed in
+// between, as a window manager's Alt+F4 does) selects no menu bar: the keys
+// that follow reach the window that has them now.
+TEST_F(MenuTest, AltLetGoInAnotherWindowSelectsNoBar) {
+  int menus = 0;
+  Hook hook([&](HWND) {
+    ++menus;
+    GuiPressKey(VK_ESCAPE);
+  });
+  HWND tool = CreateWindowEx(0, "MenuTestFrame", "Tool", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 150, 150,
+                             200, 100, frame_, nullptr, nullptr, nullptr);
+  SetActiveWindow(tool);
+  GuiKey(VK_MENU, true);
+  GuiPumpMessages();
+  ShowWindow(tool, SW_HIDE);
+  ASSERT_EQ(GetActiveWindow(), frame_);
+  GuiKey(VK_MENU, false);
+  GuiPumpMessages();
+  EXPECT_EQ(menus, 0);
+  EXPECT_TRUE(Of(WM_ENTERMENULOOP).empty());
+  // Alt pressed and let go in the frame alone still selects its bar.
+  GuiPressKey(VK_MENU);
+  GuiPumpMessages();
+  EXPECT_EQ(menus, 1);
+  DestroyWindow(tool);
+}
+
 TEST_F(MenuTest, EscapeClosesLevelByLevel) {
   Hook hook([&](HWND) {
     GuiPressKey(VK_ESCAPE);  // closes File, the bar stays selected

@@ -1,0 +1,93 @@
+#!/bin/sh
+# The keys after a window of the program closes, on the display in DISPLAY
+# under openbox with its own settings (Alt+F4 is the window manager's):
+#   keys_after_close.sh PROGRAM PROJECT SHOTS
+# PROJECT holds a video clip and a tone (the Video window opens with it).
+# After a click in the time line, F8 brings up the volume control with the
+# keys, above the Video window, its title whole in its caption; Alt+F4
+# closes it; as soon as the window manager gives the frame the focus,
+# Ctrl+A and Delete change the project, with no click between. Then F8 and
+# Alt+F4 once more: the volume control closes, the program stays. SHOTS
+# gets the volume control's picture (keys-volume-control.png). Every wait
+# is for a state, never a fixed time.
+set -u
+program=$1 project=$2 shots=$3
+
+fail() {
+  echo "keys after close: step '$step' failed: $*"
+  echo "--- windows (top first):"
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
+    echo "  $(xdotool getwindowname "$w")"
+  done | tac
+  fail_end
+}
+
+. "$(dirname "$0")/x11_steps.sh"
+
+# The window named $1 lies, its window manager's frame included, wholly
+# above every other window of the program it overlaps: first among them in
+# the stacking list, top first.
+on_top_of_the_others() {
+  w=$(shown "$1" | head -1)
+  [ -n "$w" ] || return 1
+  top=$(for s in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
+    xwininfo -id "$s" | grep -q 'Map State: IsViewable' && echo $((s))
+  done | tail -1)
+  [ "$top" = "$w" ]
+}
+
+# Ctrl+A and Delete changed the project: its caption shows the change.
+changed() { shown "^$frame_name [*]" > /dev/null; }
+
+step="window manager"
+run_openbox
+
+step="start"
+"$program" "$project" 2>> "$err" &
+pid=$!
+await "the frame" shown "^$frame_name"
+await "the Video window" shown "^Video\$"
+frame=$(shown "^$frame_name" | head -1)
+
+step="a click in the time line"
+set -- $(client_of "$frame")
+xdotool mousemove --window "$frame" $(($3 / 3)) $(($4 - 60)) click 1
+await "the keyboard in the frame" has_focus "^$frame_name"
+
+step="the volume control"
+xdotool key F8
+await "'Volume Control'" shown "^Volume Control"
+await "the keyboard in 'Volume Control'" has_focus "^Volume Control"
+await "'Volume Control' above the program's other windows" on_top_of_the_others "^Volume Control"
+written=$(title_width "$(shown "^Volume Control" | head -1)")
+grab "$shots/keys-volume-control.png"
+
+step="Alt+F4, then the keys in the frame"
+xdotool key alt+F4
+await "'Volume Control' to close" not shown "^Volume Control"
+await "the window manager's focus on the frame" has_focus "^$frame_name"
+xdotool key --clearmodifiers ctrl+a Delete
+await "Ctrl+A and Delete to change the project" changed
+
+step="the volume control again"
+xdotool key F8
+await "'Volume Control' again" shown "^Volume Control"
+await "the keyboard in 'Volume Control' again" has_focus "^Volume Control"
+xdotool key alt+F4
+await "'Volume Control' to close again" not shown "^Volume Control"
+await "the keyboard back in the frame" has_focus "^$frame_name"
+kill -0 "$pid" 2> /dev/null || fail "Alt+F4 for the volume control ended the program"
+shown "^$frame_name" > /dev/null || fail "Alt+F4 for the volume control closed the frame"
+
+step="the volume control's title whole"
+# As wide as written in the frame's wide caption for the while.
+frame_title=$(xdotool getwindowname "$frame")
+xdotool set_window --name "Volume Control" "$frame"
+await "the title 'Volume Control' whole in its caption (written $written wide there)" title_width_is "$frame" "$written"
+xdotool set_window --name "$frame_title" "$frame"
+
+step="quit"
+quit_program
+stop_openbox
+rm -f "$err"
+exit 0
