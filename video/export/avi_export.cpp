@@ -32,6 +32,9 @@ constexpr uint32_t kPartAudio = 2;
 // and for an empty chunk with its index entry.
 constexpr int64_t kFixedNeed = 0x21000;
 constexpr int64_t kEmptyChunkNeed = 28;
+// A chunk's header and its index entry.
+constexpr int64_t kChunkNeed = 24;
+constexpr char kTooLargeFormat[] = "File '%s' would be larger than %s, more than an AVI file can hold.";
 
 int32_t Frames(int32_t ms) {
   return MsToFrames(ms, ProjectFrameRate());
@@ -69,6 +72,8 @@ struct Failure {
   int32_t code;
   const char* argument;  // null: the plain text
 };
+// The file would pass what a plain AVI file holds.
+struct TooLarge {};
 
 // The export's state from one step to the next.
 class AviExport {
@@ -91,6 +96,9 @@ class AviExport {
   void MarkRepeatsAndCuts();
   int64_t SpaceNeeded() const;
   void Write();
+  // WriteChunk, refused before anything is written where the chunk would
+  // take the file past what it can hold.
+  void WriteChunk(int32_t stream, const void* data, int32_t size, TWOCC type, DWORD flags);
   void WriteSoundUpTo(int64_t bytes);
   void FillSound(BYTE* out, int64_t size);
   void WriteFrame(int32_t i, bool* fragmentStart);
@@ -213,8 +221,17 @@ int64_t AviExport::SpaceNeeded() const {
       need += source != nullptr ? std::max<int64_t>(source->GetFrameSize(e.first), 0) : kEmptyChunkNeed;
     }
   }
-  if (Has(kPartAudio)) need += soundEnd_ - soundFirst_;
+  if (Has(kPartAudio)) {
+    const int64_t second = std::max<int64_t>(int64_t{sound_.nSamplesPerSec} * sound_.nBlockAlign, 1);
+    need += soundEnd_ - soundFirst_ + ((soundEnd_ - soundFirst_) / second + 1) * kChunkNeed;
+  }
+  if (Has(kPartVideo)) need += static_cast<int64_t>(map_.size()) * kChunkNeed;
   return need;
+}
+
+void AviExport::WriteChunk(int32_t stream, const void* data, int32_t size, TWOCC type, DWORD flags) {
+  if (!AviWriter::Fits(writer_, size)) throw TooLarge{};
+  if (int32_t r = AviWriter::WriteChunk(writer_, stream, data, size, type, flags)) throw Failure{r, path_};
 }
 
 // Copies size bytes of the mixed sound to out; past the range's end the
@@ -253,9 +270,7 @@ void AviExport::WriteSoundUpTo(int64_t bytes) {
   while (soundWritten_ < bytes) {
     const int64_t size = std::min(bytes - soundWritten_, second);
     FillSound(buffer_.get(), size);
-    if (int32_t r = AviWriter::WriteChunk(writer_, soundStream_, buffer_.get(), static_cast<int32_t>(size),
-                                          cktypeWAVEbytes, 0))
-      throw Failure{r, path_};
+    WriteChunk(soundStream_, buffer_.get(), static_cast<int32_t>(size), cktypeWAVEbytes, 0);
     soundWritten_ += size;
     if (!Has(kPartVideo) && !progress_->Report(soundWritten_)) throw Failure{kErrCancelled, nullptr};
   }
@@ -266,8 +281,7 @@ void AviExport::WriteFrame(int32_t i, bool* fragmentStart) {
   AVIVideoData* source = AviOf(e.source);
   if (source == nullptr) {
     // The picture before shows on.
-    if (int32_t r = AviWriter::WriteChunk(writer_, videoStream_, nullptr, 0, cktypeDIBcompressed, 0))
-      throw Failure{r, path_};
+    WriteChunk(videoStream_, nullptr, 0, cktypeDIBcompressed, 0);
     return;
   }
   if (e.recompress) *fragmentStart = true;
@@ -292,9 +306,7 @@ void AviExport::WriteFrame(int32_t i, bool* fragmentStart) {
     *fragmentStart = false;
   }
   if (r != kErrOk) throw Failure{r, source->GetFileName()};
-  if (int32_t w = AviWriter::WriteChunk(writer_, videoStream_, data, size, cktypeDIBcompressed,
-                                        key ? AVIIF_KEYFRAME : 0))
-    throw Failure{w, path_};
+  WriteChunk(videoStream_, data, size, cktypeDIBcompressed, key ? AVIIF_KEYFRAME : 0);
 }
 
 void AviExport::Write() {
@@ -388,6 +400,12 @@ bool AviExport::Run(Film* segments) {
     if (r != kErrOk) return false;
   }
 
+  // A plain AVI holds no more: fail before the first byte rather than
+  // write a file that other programs read short.
+  if (SpaceNeeded() > AviWriter::kMaxFileSize) {
+    ShowMessage(owner_, Caption(), MB_ICONSTOP, kTooLargeFormat, path_, AviWriter::kMaxFileSizeText);
+    return false;
+  }
   ExportIo& io = CurrentExportIo();
   ULONGLONG free = 0;
   if (io.FreeSpace(path_, &free) && free < static_cast<ULONGLONG>(SpaceNeeded())) {
@@ -397,11 +415,16 @@ bool AviExport::Run(Film* segments) {
 
   int32_t code = kErrOk;
   const char* argument = nullptr;
+  bool tooLarge = false;
   try {
     Write();
   } catch (const Failure& f) {
     code = f.code;
     argument = f.argument;
+  } catch (const TooLarge&) {
+    // Recompressed frames came out larger than the frames they stand for.
+    code = kErrCancelled;
+    tooLarge = true;
   }
   ReleaseRecompressor(&recompress_);
   progress_.reset();
@@ -415,7 +438,9 @@ bool AviExport::Run(Film* segments) {
     }
   }
   if (code == kErrOk) return true;
-  if (code == kErrNoMemory || argument == nullptr) {
+  if (tooLarge) {
+    ShowMessage(owner_, Caption(), MB_ICONSTOP, kTooLargeFormat, path_, AviWriter::kMaxFileSizeText);
+  } else if (code == kErrNoMemory || argument == nullptr) {
     ErrorBoxPlain(owner_, code, Caption());
   } else {
     ErrorBox(owner_, code, Caption(), argument);
