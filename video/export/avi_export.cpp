@@ -95,6 +95,8 @@ class AviExport {
   int32_t PrepareMap(Film* segments, int32_t* badFrame);
   void MarkRepeatsAndCuts();
   int64_t SpaceNeeded() const;
+  // What the file comes to, its chunks' headers and index entries counted.
+  int64_t FileSize() const;
   void Write();
   // WriteChunk, refused before anything is written where the chunk would
   // take the file past what it can hold.
@@ -221,12 +223,17 @@ int64_t AviExport::SpaceNeeded() const {
       need += source != nullptr ? std::max<int64_t>(source->GetFrameSize(e.first), 0) : kEmptyChunkNeed;
     }
   }
+  if (Has(kPartAudio)) need += soundEnd_ - soundFirst_;
+  return need;
+}
+
+int64_t AviExport::FileSize() const {
+  int64_t chunks = Has(kPartVideo) ? static_cast<int64_t>(map_.size()) : 0;
   if (Has(kPartAudio)) {
     const int64_t second = std::max<int64_t>(int64_t{sound_.nSamplesPerSec} * sound_.nBlockAlign, 1);
-    need += soundEnd_ - soundFirst_ + ((soundEnd_ - soundFirst_) / second + 1) * kChunkNeed;
+    chunks += (soundEnd_ - soundFirst_) / second + 1;
   }
-  if (Has(kPartVideo)) need += static_cast<int64_t>(map_.size()) * kChunkNeed;
-  return need;
+  return SpaceNeeded() + chunks * kChunkNeed;
 }
 
 void AviExport::WriteChunk(int32_t stream, const void* data, int32_t size, TWOCC type, DWORD flags) {
@@ -402,7 +409,7 @@ bool AviExport::Run(Film* segments) {
 
   // A plain AVI holds no more: fail before the first byte rather than
   // write a file that other programs read short.
-  if (SpaceNeeded() > AviWriter::kMaxFileSize) {
+  if (FileSize() > AviWriter::kMaxFileSize) {
     ShowMessage(owner_, Caption(), MB_ICONSTOP, kTooLargeFormat, path_, AviWriter::kMaxFileSizeText);
     return false;
   }
