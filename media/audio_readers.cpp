@@ -24,10 +24,12 @@ constexpr FOURCC kStrf = mmioFOURCC('s', 't', 'r', 'f');
 constexpr FOURCC kAuds = mmioFOURCC('a', 'u', 'd', 's');
 constexpr FOURCC kMovi = mmioFOURCC('m', 'o', 'v', 'i');
 constexpr FOURCC kIdx1 = mmioFOURCC('i', 'd', 'x', '1');
+constexpr FOURCC kIndx = mmioFOURCC('i', 'n', 'd', 'x');
+// An "indx" of 64K parts, far more than any file has.
+constexpr std::int64_t kMaxSuperIndexSize = 24 + (16 << 16);
 
 // A wave format record holds at most 18 bytes and 65535 extra bytes.
 constexpr DWORD kMaxFormatSize = 18 + 65535;
-constexpr std::int64_t kMaxFileOffset = 0xFFFFFFFFll;
 
 // Reads a whole "fmt " or "strf" chunk; false when it is cut short or larger
 // than any format record.
@@ -298,6 +300,7 @@ void TReadAVIAudio::ReadHeader() {
 
 int TReadAVIAudio::Parse(AudioChunkWalker& walker) {
   AudioChunk hdrl, avih;
+  std::vector<BYTE> superIndex;
   if (!walker.FindForm(kAvi, &riffChunk) ||
       !walker.FindIn(riffChunk, kListId, kHdrl, &hdrl) || !walker.FindIn(hdrl, kAvih, 0, &avih))
     return kErrInvalidFormat;
@@ -326,25 +329,61 @@ int TReadAVIAudio::Parse(AudioChunkWalker& walker) {
       return kErrInvalidFormat;
     const int result = LoadFormatRecord(bytes.data(), static_cast<DWORD>(bytes.size()));
     if (result != 0) return result;
+    // A file over 1 GB indexes each stream in its header list.
+    AudioChunk indx;
+    if (walker.Find(walker.Next(strf, strl.DataEnd()), strl.DataEnd(), kIndx, 0, &indx) &&
+        indx.available == indx.cksize && indx.cksize <= kMaxSuperIndexSize) {
+      superIndex.resize(indx.cksize);
+      if (!walker.ReadExact(indx.dwDataOffset, superIndex.data(), indx.cksize)) superIndex.clear();
+    }
     break;
   }
   if (audioStream < 0) return kErrInvalidFormat;
 
   AudioChunk movi;
-  if (!walker.FindIn(riffChunk, kListId, kMovi, &movi)) return kErrInvalidFormat;
-  if ((mainHeader.dwFlags & AVIF_HASINDEX) != 0) {
+  if (!walker.FindIn(riffChunk, kListId, kMovi, &movi) || movi.available < 4) return kErrInvalidFormat;
+  // A file over 1 GB goes on in further parts, each with its "movi".
+  const std::vector<AviMoviPart> parts =
+      FindAviParts(walker, riffChunk, AviMoviPart{movi.dwDataOffset + 4, movi.DataEnd()});
+  if (!superIndex.empty() && ReadOdml(walker, superIndex, parts)) return kErrOk;
+  if (parts.size() == 1 && (mainHeader.dwFlags & AVIF_HASINDEX) != 0) {
     if (ReadIndex(walker, movi) == 0 && indexCount > 0) return kErrOk;
-    index.reset();
-    indexCount = 0;
-    totalBytes = 0;
+    DropIndex();
   }
-  return RebuildIndex(walker, movi);
+  return RebuildIndex(walker, parts);
+}
+
+void TReadAVIAudio::DropIndex() {
+  index.reset();
+  indexCount = 0;
+  totalBytes = 0;
+}
+
+bool TReadAVIAudio::ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex,
+                             const std::vector<AviMoviPart>& parts) {
+  LONG capacity = 0;
+  bool memory = true;
+  auto add = [&](const AviIndexedChunk& c) {
+    AudioIndexEntry entry;
+    entry.ckid = c.ckid;
+    entry.dwFlags = 0x10;
+    entry.position = c.position;
+    entry.dwChunkLength = c.size;
+    memory = AddEntry(capacity, entry);
+    return memory;
+  };
+  auto ours = [this](FOURCC id) { return id == audioChunkId; };
+  if (ReadOdmlIndex(walker, superIndex, parts, ours, add) && memory && indexCount > 0) return true;
+  DropIndex();
+  return false;
 }
 
 bool TReadAVIAudio::AddEntry(LONG& capacity, const AudioIndexEntry& entry) {
   if (indexCount == std::numeric_limits<LONG>::max()) return false;
   if (indexCount == capacity) {
-    const LONG grown = capacity + 256;
+    // Grown by half at a time: a long file's thousands of chunks are not
+    // copied over and over.
+    const LONG grown = capacity + std::max<LONG>(256, std::min<LONG>(capacity / 2, std::numeric_limits<LONG>::max() - capacity));
     std::unique_ptr<AudioIndexEntry[]> bigger(new (std::nothrow) AudioIndexEntry[grown]);
     if (!bigger) return false;
     std::copy(index.get(), index.get() + indexCount, bigger.get());
@@ -399,31 +438,33 @@ int TReadAVIAudio::ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi) {
     entry.dwChunkLength = ReadLE32(e + 12);
     const std::int64_t data = ReadLE32(e + 8) + correction;
     // An entry whose data lies outside "movi" means a damaged index.
-    if (data < D + 4 || data + entry.dwChunkLength > E || data > kMaxFileOffset) return kErrInvalidFormat;
-    entry.dwChunkOffset = static_cast<DWORD>(data);
+    if (data < D + 4 || data + entry.dwChunkLength > E) return kErrInvalidFormat;
+    entry.position = data;
     if (!AddEntry(capacity, entry)) return kErrNoMemory;
   }
   return kErrOk;
 }
 
-int TReadAVIAudio::RebuildIndex(AudioChunkWalker& walker, const AudioChunk& movi) {
+int TReadAVIAudio::RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts) {
   LONG capacity = 0;
-  std::int64_t position = movi.dwDataOffset + 4;
-  AudioChunk c;
-  while (walker.ChunkAt(position, movi.DataEnd(), &c)) {
-    if (c.ckid == audioChunkId) {
-      if (c.dwDataOffset > kMaxFileOffset) break;
-      AudioIndexEntry entry;
-      entry.ckid = c.ckid;
-      entry.dwFlags = 0x10;
-      entry.dwChunkOffset = static_cast<DWORD>(c.dwDataOffset);
-      entry.dwChunkLength = static_cast<DWORD>(c.available);  // a cut-off last chunk counts what is there
-      if (!AddEntry(capacity, entry)) return kErrNoMemory;
-      position = walker.Next(c, movi.DataEnd());
-    } else if (c.ckid == kListId) {
-      position = c.dwDataOffset + 4;  // into the list ("rec "): its chunks come next
-    } else {
-      position = walker.Next(c, movi.DataEnd());
+  std::int64_t budget = kMaxChunkSearch;
+  for (const AviMoviPart& part : parts) {
+    std::int64_t position = part.first;
+    AudioChunk c;
+    while (NextMoviChunk(walker, &position, part.end, mainHeader.dwStreams, &budget, &c)) {
+      if (c.ckid == audioChunkId) {
+        AudioIndexEntry entry;
+        entry.ckid = c.ckid;
+        entry.dwFlags = 0x10;
+        entry.position = c.dwDataOffset;
+        entry.dwChunkLength = static_cast<DWORD>(c.available);  // a cut-off last chunk counts what is there
+        if (!AddEntry(capacity, entry)) return kErrNoMemory;
+        position = walker.Next(c, part.end);
+      } else if (c.ckid == kListId) {
+        position = c.dwDataOffset + 4;  // into the list ("rec "): its chunks come next
+      } else {
+        position = walker.Next(c, part.end);
+      }
     }
   }
   return kErrOk;
@@ -445,7 +486,7 @@ LONG TReadAVIAudio::ReadBytes(void* buffer, std::int64_t position, LONG count) {
     const AudioIndexEntry& e = index[i];
     if (p < start + e.dwChunkLength) {
       const std::int64_t k = std::min<std::int64_t>(n, start + e.dwChunkLength - p);
-      const std::int64_t got = handle_.ReadAt(static_cast<std::int64_t>(e.dwChunkOffset) + (p - start), out, k);
+      const std::int64_t got = handle_.ReadAt(e.position + (p - start), out, k);
       if (got <= 0) break;
       out += got;
       p += got;

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "media/audio_chunks.h"
+#include "media/avi_parts.h"
 #include "media/audio_data.h"
 #include "media/audio_file.h"
 #include "platform/codecs/avi.h"
@@ -56,7 +58,7 @@ class TReadWave : public AudioFileReader {
 struct AudioIndexEntry {
   DWORD ckid = 0;
   DWORD dwFlags = 0;
-  DWORD dwChunkOffset = 0;  // file position of the chunk's data
+  std::int64_t position = 0;  // file position of the chunk's data
   DWORD dwChunkLength = 0;  // bytes of data
 };
 
@@ -88,7 +90,10 @@ class TReadAVIAudio : public AudioFileReader {
   void FreeEverything();
   int Parse(AudioChunkWalker& walker);
   int ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi);
-  int RebuildIndex(AudioChunkWalker& walker, const AudioChunk& movi);
+  // The OpenDML index of a file over 1 GB; false when it is not usable.
+  bool ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex, const std::vector<AviMoviPart>& parts);
+  int RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts);
+  void DropIndex();
   bool AddEntry(LONG& capacity, const AudioIndexEntry& entry);
 };
 

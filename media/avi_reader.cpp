@@ -18,6 +18,15 @@ namespace {
 
 // Largest "strf" we take: a header, codec data and colours are far smaller.
 constexpr DWORD kMaxFormatSize = 1 << 20;
+// An "indx" of 64K parts, far more than any file has.
+constexpr DWORD kMaxSuperIndexSize = 24 + (16 << 16);
+// The most frames an index takes, so that a hostile file of tiny chunks
+// cannot claim gigabytes: six days at 30 frames a second.
+constexpr std::size_t kMaxFrames = std::size_t{1} << 24;
+
+constexpr FOURCC kIndxId = mmioFOURCC('i', 'n', 'd', 'x');
+constexpr FOURCC kOdmlId = mmioFOURCC('o', 'd', 'm', 'l');
+constexpr FOURCC kDmlhId = mmioFOURCC('d', 'm', 'l', 'h');
 
 char FourccChar(FOURCC f, int i) {
   return static_cast<char>((f >> (8 * i)) & 0xFF);
@@ -29,9 +38,9 @@ bool ReadExact(HMMIO h, void* buffer, LONG n) {
 }
 
 int64_t FileSizeOf(HMMIO h) {
-  LONG here = mmioSeek(h, 0, SEEK_CUR);
-  LONG end = mmioSeek(h, 0, SEEK_END);
-  mmioSeek(h, here, SEEK_SET);
+  const LONGLONG here = mmioSeek64(h, 0, SEEK_CUR);
+  const LONGLONG end = mmioSeek64(h, 0, SEEK_END);
+  mmioSeek64(h, here, SEEK_SET);
   return end < 0 ? 0 : end;
 }
 
@@ -48,7 +57,7 @@ MMRESULT DescendCut(HMMIO h, MMCKINFO* ck, const MMCKINFO* parent, UINT flags) {
   const bool list = ck->ckid == FOURCC_RIFF || ck->ckid == FOURCC_LIST;
   if (list && ck->cksize < 4) return r;
   // A list's data begin after its type.
-  if (mmioSeek(h, static_cast<LONG>(ck->dwDataOffset + (list ? 4 : 0)), SEEK_SET) < 0) return r;
+  if (mmioSeek64(h, int64_t{ck->dwDataOffset} + (list ? 4 : 0), SEEK_SET) < 0) return r;
   return 0;
 }
 
@@ -68,7 +77,7 @@ MMRESULT DescendForm(HMMIO h, MMCKINFO* ck, FOURCC type) {
   };
   if (stated > size || FormShortOfChunks(read, data, stated, size))
     ck->cksize = static_cast<DWORD>(std::min<int64_t>(size - data, 0xFFFFFFFFll));
-  if (mmioSeek(h, static_cast<LONG>(data + 4), SEEK_SET) < 0) return MMIOERR_INVALIDFILE;
+  if (mmioSeek64(h, data + 4, SEEK_SET) < 0) return MMIOERR_INVALIDFILE;
   return 0;
 }
 
@@ -184,6 +193,7 @@ int32_t AVIVideoData::Parse() {
 
   bool found = false;
   unsigned stream = 0;
+  std::vector<BYTE> superIndex;
   for (DWORD i = 0; i < mainHeader.dwStreams && !found; ++i) {
     MMCKINFO strl{};
     strl.fccType = listtypeSTREAMHEADER;
@@ -206,11 +216,28 @@ int32_t AVIVideoData::Parse() {
       if (mmioAscend(mmio, &strf, 0) != 0) return kErrInvalidFormat;
       found = true;
       stream = i;
+      // A file over 1 GB indexes each stream in its header list.
+      MMCKINFO indx{};
+      indx.ckid = kIndxId;
+      if (mmioDescend(mmio, &indx, &strl, MMIO_FINDCHUNK) == 0 && indx.cksize <= kMaxSuperIndexSize) {
+        superIndex.resize(indx.cksize);
+        if (!ReadExact(mmio, superIndex.data(), static_cast<LONG>(indx.cksize))) superIndex.clear();
+      }
     }
     if (mmioAscend(mmio, &strl, 0) != 0) return kErrInvalidFormat;
   }
-  if (mmioAscend(mmio, &hdrl, 0) != 0) return kErrInvalidFormat;
   if (!found) return kErrInvalidFormat;
+  // All the frames of a file over 1 GB, where the main header counts its
+  // first part's only.
+  DWORD odmlFrames = 0;
+  MMCKINFO odml{}, dmlh{};
+  odml.fccType = kOdmlId;
+  dmlh.ckid = kDmlhId;
+  BYTE total[4];
+  if (mmioDescend(mmio, &odml, &hdrl, MMIO_FINDLIST) == 0 && mmioDescend(mmio, &dmlh, &odml, MMIO_FINDCHUNK) == 0 &&
+      dmlh.cksize >= 4 && ReadExact(mmio, total, 4))
+    odmlFrames = codecs::GetLe32(total);
+  if (mmioAscend(mmio, &hdrl, 0) != 0) return kErrInvalidFormat;
   if (streamHeader.dwScale == 0 || streamHeader.dwRate == 0 || !UsableFormat(Format()))
     return kErrInvalidFormat;
 
@@ -219,13 +246,11 @@ int32_t AVIVideoData::Parse() {
   chunkIds[2] = MAKEAVICKID(static_cast<TWOCC>(streamHeader.fccHandler & 0xFFFF), stream);
   chunkIds[3] = MAKEAVICKID(static_cast<TWOCC>(streamHeader.fccHandler >> 16), stream);
 
-  int32_t result = (mainHeader.dwFlags & AVIF_HASINDEX) ? ReadIdx1() : RebuildIndex(mainHeader.dwTotalFrames);
-  if (result != 0) return result;
+  if (int32_t r = ReadIndex(superIndex, odmlFrames)) return r;
   // Frames whose data would lie outside movi or the file are not kept.
   int64_t limit = std::min(moviEnd, fileSize);
   std::size_t good = 0;
-  while (good < index.size() &&
-         moviDataPosition + int64_t{index[good].dwChunkOffset} + index[good].dwChunkLength <= limit)
+  while (good < index.size() && moviDataPosition + index[good].offset + index[good].dwChunkLength <= limit)
     ++good;
   if (good < index.size()) {
     index.resize(good);
@@ -240,14 +265,13 @@ bool AVIVideoData::IsVideoChunk(FOURCC ckid) const {
 }
 
 bool AVIVideoData::IndexFits() const {
-  for (const AVIINDEXENTRY& e : index) {
-    if (moviDataPosition + int64_t{e.dwChunkOffset} + e.dwChunkLength > moviEnd) return false;
+  for (const AviFrameEntry& e : index) {
+    if (e.offset < 0 || moviDataPosition + e.offset + e.dwChunkLength > moviEnd) return false;
   }
   return true;
 }
 
-int32_t AVIVideoData::ReadIdx1() {
-  const LONG remembered = mmioSeek(mmio, 0, SEEK_CUR);
+int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex, DWORD odmlFrames) {
   const int64_t fileSize = FileSizeOf(mmio);
   MMCKINFO movi{};
   movi.fccType = listtypeAVIMOVIE;
@@ -255,10 +279,61 @@ int32_t AVIVideoData::ReadIdx1() {
   moviDataPosition = int64_t{movi.dwDataOffset} + 8;
   moviEnd = std::min<int64_t>(int64_t{movi.dwDataOffset} + movi.cksize, fileSize);
   if (mmioAscend(mmio, &movi, 0) != 0) return kErrInvalidFormat;
+
+  AudioFileHandle file;
+  if (!file.Open(fileName)) return kErrInvalidFormat;
+  AudioChunkWalker walker(file, fileSize);
+  AudioChunk riff;
+  riff.ckid = FOURCC_RIFF;
+  riff.cksize = riffChunk.cksize;
+  riff.fccType = riffChunk.fccType;
+  riff.dwDataOffset = riffChunk.dwDataOffset;
+  riff.available = std::min<int64_t>(riffChunk.cksize, fileSize - riff.dwDataOffset);
+  const std::vector<AviMoviPart> parts =
+      FindAviParts(walker, riff, AviMoviPart{int64_t{movi.dwDataOffset} + 4, moviEnd});
+  // A file over 1 GB goes on in further parts; its main header counts the
+  // first part's frames only, "dmlh" all of them.
+  const bool odml = parts.size() > 1 || !superIndex.empty();
+  std::size_t limit = odml ? (odmlFrames > 0 ? odmlFrames : kMaxFrames) : mainHeader.dwTotalFrames;
+  limit = std::min(limit, kMaxFrames);
+  if (odml) moviEnd = parts.back().end;
+
+  if (superIndex.empty() || !ReadOdml(walker, superIndex, parts, limit)) {
+    if (parts.size() == 1 && (mainHeader.dwFlags & AVIF_HASINDEX)) {
+      if (int32_t r = ReadIdx1(walker, parts, limit)) return r;
+    } else {
+      RebuildIndex(walker, parts, limit);
+    }
+  }
+  if (odml || index.size() < mainHeader.dwTotalFrames) mainHeader.dwTotalFrames = static_cast<DWORD>(index.size());
+  return kErrOk;
+}
+
+bool AVIVideoData::ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex,
+                            const std::vector<AviMoviPart>& parts, std::size_t limit) {
+  index.clear();
+  auto add = [&](const AviIndexedChunk& c) {
+    if (index.size() >= limit) return false;
+    AviFrameEntry e;
+    e.ckid = c.ckid;
+    e.dwFlags = c.key ? AVIIF_KEYFRAME : 0;
+    e.offset = c.position - moviDataPosition;
+    e.dwChunkLength = c.size;
+    index.push_back(e);
+    return true;
+  };
+  auto ours = [this](FOURCC id) { return IsVideoChunk(id); };
+  if (ReadOdmlIndex(walker, superIndex, parts, ours, add) && !index.empty()) return true;
+  index.clear();
+  return false;
+}
+
+int32_t AVIVideoData::ReadIdx1(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts, std::size_t limit) {
+  const int64_t fileSize = walker.FileSize();
   auto rebuild = [&]() {
     index.clear();
-    mmioSeek(mmio, remembered, SEEK_SET);
-    return RebuildIndex(mainHeader.dwTotalFrames);
+    RebuildIndex(walker, parts, limit);
+    return kErrOk;
   };
   MMCKINFO idx1{};
   idx1.ckid = ckidAVINEWINDEX;
@@ -272,106 +347,91 @@ int32_t AVIVideoData::ReadIdx1() {
   std::vector<BYTE> raw(count * kAviIndexEntrySize);
   if (!ReadExact(mmio, raw.data(), static_cast<LONG>(raw.size()))) return kErrInvalidFormat;
 
-  const std::size_t slots = std::min<std::size_t>(mainHeader.dwTotalFrames, count);
+  const std::size_t slots = std::min(limit, count);
   index.reserve(slots);
   uint64_t largestEnd = 0;
   uint64_t smallest = UINT64_MAX;
   for (std::size_t i = 0; i < count; ++i) {
     AVIINDEXENTRY e;
     ReadAviIndexEntry(&raw[i * kAviIndexEntrySize], &e);
-    if (index.size() < slots && IsVideoChunk(e.ckid)) index.push_back(e);
+    if (index.size() < slots && IsVideoChunk(e.ckid))
+      index.push_back(AviFrameEntry{e.ckid, e.dwFlags, int64_t{e.dwChunkOffset}, e.dwChunkLength});
     largestEnd = std::max(largestEnd, uint64_t{e.dwChunkOffset} + e.dwChunkLength);
     smallest = std::min<uint64_t>(smallest, e.dwChunkOffset);
   }
   if (index.empty()) return kErrInvalidFormat;
-  if (index.size() < mainHeader.dwTotalFrames) mainHeader.dwTotalFrames = static_cast<DWORD>(index.size());
 
   if (smallest > static_cast<uint64_t>(moviDataPosition - 8)) {
     // The offsets may be file positions rather than offsets into movi.
     if (static_cast<uint64_t>(moviDataPosition) + largestEnd <= static_cast<uint64_t>(moviEnd))
       return rebuild();
     if (largestEnd > static_cast<uint64_t>(moviEnd)) return rebuild();
-    for (AVIINDEXENTRY& e : index)
-      e.dwChunkOffset = static_cast<DWORD>(e.dwChunkOffset + 8 - moviDataPosition);
+    for (AviFrameEntry& e : index) e.offset += 8 - moviDataPosition;
   }
   // An index pointing outside movi is broken: the chunks themselves count.
   if (!IndexFits()) return rebuild();
   return kErrOk;
 }
 
-int32_t AVIVideoData::RebuildIndex(uint32_t slots) {
-  MMCKINFO movi{};
-  movi.fccType = listtypeAVIMOVIE;
-  if (DescendCut(mmio, &movi, &riffChunk, MMIO_FINDLIST) != 0) return kErrInvalidFormat;
-  moviDataPosition = int64_t{movi.dwDataOffset} + 8;
-  moviEnd = int64_t{movi.dwDataOffset} + movi.cksize;
-  // Every frame needs at least a chunk header, which bounds the index.
-  slots = static_cast<uint32_t>(std::min<uint64_t>(slots, movi.cksize / 8 + 1));
-  index.assign(slots, AVIINDEXENTRY{});
-  auto entryOf = [&](const MMCKINFO& ck) {
-    AVIINDEXENTRY e;
-    e.ckid = ck.ckid;
-    e.dwChunkOffset = static_cast<DWORD>(int64_t{ck.dwDataOffset} - moviDataPosition);
-    e.dwChunkLength = ck.cksize;
+void AVIVideoData::RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts,
+                                std::size_t limit) {
+  // The index grows with the frames found: what a head claims costs nothing.
+  auto entryOf = [&](const AudioChunk& c) {
+    AviFrameEntry e;
+    e.ckid = c.ckid;
+    e.offset = c.dwDataOffset - moviDataPosition;
+    e.dwChunkLength = static_cast<DWORD>(c.available);
     return e;
   };
-  // The next chunk inside parent. One that the end of the file cuts short
-  // (a file cut before its end) keeps the bytes that are there, as ffmpeg
-  // reads them, and is the walk's last; one that only runs past its list
-  // is damage and ends the walk.
-  const int64_t fileSize = FileSizeOf(mmio);
-  auto descend = [&](MMCKINFO* ck, const MMCKINFO* parent) {
-    const MMRESULT r = mmioDescend(mmio, ck, parent, 0);
-    if (r != MMIOERR_INVALIDFILE) return r == 0;
-    const int64_t there = fileSize - int64_t{ck->dwDataOffset};
-    const bool list = ck->ckid == ckidLIST;
-    if (int64_t{ck->dwDataOffset} + ck->cksize <= fileSize || there < (list ? 4 : 1)) return false;
-    ck->cksize = static_cast<DWORD>(there);
-    return mmioSeek(mmio, static_cast<LONG>(int64_t{ck->dwDataOffset} + (list ? 4 : 0)), SEEK_SET) >= 0;
+  // A chunk that the end of the file cuts short (a file cut before its
+  // end) keeps the bytes that are there, as ffmpeg reads them, and is the
+  // walk's last; one that only runs past its list is damage and ends the
+  // walk. NextMoviChunk steps over one whose size is damaged.
+  auto cut = [&](const AudioChunk& c) { return c.available < c.cksize; };
+  auto usable = [&](const AudioChunk& c) {
+    if (!cut(c)) return true;
+    const bool pastFile = c.dwDataOffset + c.cksize > walker.FileSize();
+    return pastFile && c.available >= (c.ckid == ckidLIST ? 4 : 1);
   };
-  uint32_t used = 0;
-  if (!(mainHeader.dwFlags & AVIF_ISINTERLEAVED)) {
-    while (used < slots) {
-      MMCKINFO ck{};
-      if (!descend(&ck, &movi)) break;
-      if (IsVideoChunk(ck.ckid)) {
-        index[used++] = entryOf(ck);
-        if (mmioAscend(mmio, &ck, 0) != 0) break;
-      } else if (ck.ckid != ckidLIST) {
-        if (mmioAscend(mmio, &ck, 0) != 0) break;
-      }  // a list is entered: its chunks come next
-    }
-  } else {
-    while (used < slots) {
-      MMCKINFO rec{};
-      if (!descend(&rec, &movi)) break;
-      if (rec.ckid != ckidLIST) {
-        // A chunk outside any record: a frame of its own, or padding.
-        if (IsVideoChunk(rec.ckid)) index[used++] = entryOf(rec);
-        if (mmioAscend(mmio, &rec, 0) != 0) break;
+  int64_t budget = kMaxChunkSearch;
+  const DWORD streams = mainHeader.dwStreams;
+  for (const AviMoviPart& part : parts) {
+    int64_t position = part.first;
+    bool ended = false;
+    while (!ended && index.size() < limit) {
+      AudioChunk c;
+      if (!NextMoviChunk(walker, &position, part.end, streams, &budget, &c) || !usable(c)) break;
+      const bool interleaved = (mainHeader.dwFlags & AVIF_ISINTERLEAVED) != 0;
+      if (!interleaved && c.ckid == ckidLIST) {
+        position = c.dwDataOffset + 4;  // a list is entered: its chunks come next
         continue;
       }
-      for (;;) {
-        MMCKINFO ck{};
-        if (!descend(&ck, &rec)) break;
-        if (IsVideoChunk(ck.ckid)) {
-          index[used] = entryOf(ck);
-          break;
+      ended = cut(c);
+      if (!interleaved) {
+        if (IsVideoChunk(c.ckid)) index.push_back(entryOf(c));
+      } else if (c.ckid != ckidLIST) {
+        // A chunk outside any record: a frame of its own, or padding.
+        if (IsVideoChunk(c.ckid)) index.push_back(entryOf(c));
+      } else {
+        // A record: its first video chunk is the frame; without one the
+        // frame is empty.
+        AviFrameEntry frame{};
+        int64_t inside = c.dwDataOffset + 4;
+        for (;;) {
+          AudioChunk ck;
+          if (!NextMoviChunk(walker, &inside, c.DataEnd(), streams, &budget, &ck) || !usable(ck)) break;
+          if (IsVideoChunk(ck.ckid)) {
+            frame = entryOf(ck);
+            break;
+          }
+          if (ck.ckid == ckidLIST || cut(ck)) break;
+          inside = walker.Next(ck, c.DataEnd());
         }
-        if (ck.ckid == ckidLIST) break;
-        if (mmioAscend(mmio, &ck, 0) != 0) break;
+        index.push_back(frame);
       }
-      ++used;
-      if (mmioAscend(mmio, &rec, 0) != 0) break;
+      if (!ended) position = walker.Next(c, part.end);
     }
   }
-  // Fewer frames than the header counts: the file ends early (a cut
-  // recording); the frames that are there stay readable.
-  if (used < slots) {
-    index.resize(used);
-    mainHeader.dwTotalFrames = used;
-  }
-  return kErrOk;
 }
 
 // --- Frame access ------------------------------------------------------------------
@@ -384,9 +444,9 @@ int32_t AVIVideoData::PrevNonEmpty(int32_t frame) const {
   return i;
 }
 
-int32_t AVIVideoData::FindKeyFrame(int32_t frame, AVIINDEXENTRY* entry) const {
+int32_t AVIVideoData::FindKeyFrame(int32_t frame, AviFrameEntry* entry) const {
   if (index.empty()) {
-    if (entry != nullptr) *entry = AVIINDEXENTRY{};
+    if (entry != nullptr) *entry = AviFrameEntry{};
     return 0;
   }
   int32_t i = PrevNonEmpty(frame);
@@ -398,7 +458,7 @@ int32_t AVIVideoData::FindKeyFrame(int32_t frame, AVIINDEXENTRY* entry) const {
 int64_t AVIVideoData::NextFrameOffset(int32_t frame) const {
   const int32_t count = std::min<int32_t>(frameCount, static_cast<int32_t>(index.size()));
   for (int32_t i = std::max(frame + 1, 0); i < count; ++i) {
-    if (index[i].dwChunkLength != 0) return index[i].dwChunkOffset + moviDataPosition;
+    if (index[i].dwChunkLength != 0) return index[i].offset + moviDataPosition;
   }
   return moviEnd;
 }
@@ -410,11 +470,10 @@ int32_t AVIVideoData::ReadRawFrame(int32_t frame, int32_t, void* buffer, int32_t
   const bool key = IsKeyFrame(f);
   if (isKey != nullptr) *isKey = key;
   if (requireKey && !key) return kErrNotKeyFrame;
-  const AVIINDEXENTRY& e = index[f];
+  const AviFrameEntry& e = index[f];
   if (size != nullptr) *size = static_cast<int32_t>(e.dwChunkLength);
   if (mmio == nullptr) return kErrFileMissing;
-  const int64_t at = e.dwChunkOffset + moviDataPosition;
-  if (at > INT32_MAX || mmioSeek(mmio, static_cast<LONG>(at), SEEK_SET) < 0) return kErrRead;
+  if (mmioSeek64(mmio, e.offset + moviDataPosition, SEEK_SET) < 0) return kErrRead;
   if (!ReadExact(mmio, buffer, static_cast<LONG>(e.dwChunkLength))) return kErrRead;
   return kErrOk;
 }
@@ -422,10 +481,10 @@ int32_t AVIVideoData::ReadRawFrame(int32_t frame, int32_t, void* buffer, int32_t
 int32_t AVIVideoData::ReadEntryData(int32_t entry, void* buffer, uint32_t capacity) const {
   const int32_t count = std::min<int32_t>(frameCount, static_cast<int32_t>(index.size()));
   if (entry < 0 || entry >= count || mmio == nullptr) return kErrRead;
-  const AVIINDEXENTRY& e = index[static_cast<std::size_t>(entry)];
+  const AviFrameEntry& e = index[static_cast<std::size_t>(entry)];
   if (e.dwChunkLength > capacity || e.dwChunkLength > static_cast<DWORD>(INT32_MAX)) return kErrRead;
   const LONG length = static_cast<LONG>(e.dwChunkLength);
-  if (mmioReadAt(mmio, buffer, length, e.dwChunkOffset + moviDataPosition) != length) return kErrRead;
+  if (mmioReadAt(mmio, buffer, length, e.offset + moviDataPosition) != length) return kErrRead;
   return 0;
 }
 

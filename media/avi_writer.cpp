@@ -251,11 +251,21 @@ int32_t AviWriter::AddStream(AviWriter* w, int32_t* stream, const AVISTREAMHEADE
   return kErrOk;
 }
 
+bool AviWriter::Fits(const AviWriter* w, int64_t size) {
+  if (w == nullptr || size < 0) return false;
+  // Before the first chunk: the header room, and a "rec " list's header.
+  const int64_t at = w->dataStart == 0 ? HeaderRoom(w) + 12 : mmioSeek64(w->mmio, 0, SEEK_CUR);
+  if (at < 0) return false;
+  const int64_t entries = static_cast<int64_t>(w->index.size()) + 2;
+  return at + 8 + size + (size & 1) + 8 + entries * kAviIndexEntrySize + kCloseRoom <= kMaxFileSize;
+}
+
 int32_t AviWriter::WriteChunk(AviWriter* w, int32_t stream, const void* data, int32_t size, TWOCC type,
                               DWORD flags) {
   if (w == nullptr || stream < 0 || static_cast<DWORD>(stream) >= w->mainHeader.dwStreams || size < 0 ||
       (size > 0 && data == nullptr))
     return kErrInvalidParameter;
+  if (!Fits(w, size)) return kErrWrite;
   if (w->dataStart == 0) {
     if (int32_t r = BeginData(w)) return r;
   }

@@ -27,6 +27,17 @@ struct AviWriter {
   // index flags (AVIIF_KEYFRAME, AVIIF_NOTIME).
   static int32_t WriteChunk(AviWriter* writer, int32_t stream, const void* data, int32_t size, TWOCC type,
                             DWORD flags);
+  // Whether a chunk of size bytes, its index entry and what Close appends
+  // still fit in kMaxFileSize. WriteChunk refuses (20) one that does not.
+  static bool Fits(const AviWriter* writer, int64_t size);
+  // The largest file written, as the export tells its user: a plain AVI's
+  // positions past 2 GB are out of reach of the many readers that seek
+  // with signed 32 bits, which would read such a file short.
+  static constexpr int64_t kMaxFileSize = 0x7FFFFFFF;
+  static constexpr const char* kMaxFileSizeText = "2 GB";
+  // Room kept for what Close appends after the index: the metadata list.
+  static constexpr int64_t kCloseRoom = 4096;
+
   // Writes headers and index and closes the file: 0 or 20. The writer is
   // freed in every case; after a failure the caller deletes the file.
   static int32_t Close(AviWriter* writer);

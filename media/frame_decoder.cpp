@@ -203,10 +203,9 @@ int32_t Decode(AVIVideoData* source, int32_t frame, const BITMAPINFOHEADER* dest
                         (source->index[shown].dwFlags & AVIIF_KEYFRAME) != 0;
 
   for (int32_t i = k; i <= end; ++i) {
-    const AVIINDEXENTRY& e = source->index[i];
+    const AviFrameEntry& e = source->index[i];
     if (e.dwChunkLength == 0) continue;
-    const int64_t at = int64_t{e.dwChunkOffset} + source->moviDataPosition;
-    if (at > INT32_MAX || mmioSeek(source->mmio, static_cast<LONG>(at), SEEK_SET) < 0 ||
+    if (mmioSeek64(source->mmio, e.offset + source->moviDataPosition, SEEK_SET) < 0 ||
         mmioRead(source->mmio, d.readBuffer.data(), static_cast<LONG>(e.dwChunkLength)) !=
             static_cast<LONG>(e.dwChunkLength))
       return kErrRead;
@@ -403,10 +402,9 @@ int32_t AVIVideoData::RecompressFrame(int32_t frame, int32_t, RecompressInfo* c,
         const int32_t e = PrevNonEmpty(j);
         if (e == previous) continue;
         previous = e;
-        const AVIINDEXENTRY& entry = index[e];
+        const AviFrameEntry& entry = index[e];
         if (entry.dwChunkLength == 0) continue;
-        const int64_t at = int64_t{entry.dwChunkOffset} + moviDataPosition;
-        if (at > INT32_MAX || mmioSeek(mmio, static_cast<LONG>(at), SEEK_SET) < 0 ||
+        if (mmioSeek64(mmio, entry.offset + moviDataPosition, SEEK_SET) < 0 ||
             mmioRead(mmio, c->readBuffer.data(), static_cast<LONG>(entry.dwChunkLength)) !=
                 static_cast<LONG>(entry.dwChunkLength))
           return kErrRecompressStart;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "media/avi_parts.h"
 #include "model/media_interfaces.h"
 #include "platform/codecs/avi.h"
 #include "platform/codecs/dib.h"
@@ -97,6 +98,16 @@ struct AviFileInfo {
 // is no readable AVI.
 int32_t DescribeAviFile(const char* path, AviFileInfo* info);
 
+// One frame of the index, as an "idx1" entry holds it, with its data's
+// offset from the movi data position in 64 bits: the parts of a file over
+// 1 GB (OpenDML) lie past 4 GB.
+struct AviFrameEntry {
+  DWORD ckid = 0;
+  DWORD dwFlags = 0;  // AVIIF_KEYFRAME
+  int64_t offset = 0;
+  DWORD dwChunkLength = 0;  // 0: an empty frame, the picture before shows on
+};
+
 class AVIVideoData : public VideoData {
  public:
   explicit AVIVideoData(const char* name);
@@ -136,7 +147,7 @@ class AVIVideoData : public VideoData {
   // before it that is not empty.
   int32_t PrevNonEmpty(int32_t frame) const;
   // The key frame from which decoding frame must start.
-  int32_t FindKeyFrame(int32_t frame, AVIINDEXENTRY* entry = nullptr) const;
+  int32_t FindKeyFrame(int32_t frame, AviFrameEntry* entry = nullptr) const;
   // Reads the data of index entry entry into buffer (capacity bytes) with a
   // positioned read, so that a reader thread never moves the file position
   // the main thread's decoding uses. 0, or 19 when it cannot be read whole.
@@ -166,16 +177,21 @@ class AVIVideoData : public VideoData {
   AVISTREAMHEADER streamHeader;
   std::unique_ptr<BYTE[]> formatBlock;  // BITMAPINFOHEADER, codec data, colours
   uint32_t formatSize = 0;
-  std::vector<AVIINDEXENTRY> index;
+  std::vector<AviFrameEntry> index;
   uint32_t largestFrame = 0;
   int64_t moviDataPosition = 0;  // add to an entry's offset to reach its data
-  int64_t moviEnd = 0;
+  int64_t moviEnd = 0;  // of the last part's movi
 
  private:
   void FreeStructure();
   int32_t Parse();
-  int32_t ReadIdx1();
-  int32_t RebuildIndex(uint32_t slots);
+  // The frame index: from the OpenDML index, from "idx1" or from the walk
+  // over every part's "movi".
+  int32_t ReadIndex(const std::vector<BYTE>& superIndex, DWORD odmlFrames);
+  int32_t ReadIdx1(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts, std::size_t limit);
+  bool ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex,
+                const std::vector<AviMoviPart>& parts, std::size_t limit);
+  void RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts, std::size_t limit);
   bool IsVideoChunk(FOURCC ckid) const;
   bool IndexFits() const;
 };

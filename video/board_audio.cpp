@@ -127,7 +127,7 @@ void VelmoraAudioData::MapChunks(int32_t first, int32_t last) {
   const int32_t frames = std::min<int32_t>(video->frameCount, static_cast<int32_t>(video->index.size()));
   auto dataOffset = [&](int32_t f) {
     f = std::max(0, std::min(f, frames - 1));
-    return frames > 0 ? static_cast<int64_t>(video->index[static_cast<std::size_t>(f)].dwChunkOffset) +
+    return frames > 0 ? video->index[static_cast<std::size_t>(f)].offset +
                             video->moviDataPosition
                       : int64_t{0};
   };
@@ -141,14 +141,14 @@ void VelmoraAudioData::MapChunks(int32_t first, int32_t last) {
   bool past = false;
   for (uint32_t i = 0; i < chunkCount; ++i) {
     const AudioIndexEntry& c = *Chunk(chunks, i);
-    const int64_t start = c.dwChunkOffset;
+    const int64_t start = c.position;
     const int64_t end = start + c.dwChunkLength;
     if (end > hi) past = true;
     chunkPos[i] = (start < lo || past) ? kSkipped : kNotRead;
   }
   int32_t k = 0;
   for (uint32_t i = 0; i < chunkCount; ++i) {
-    const int64_t start = Chunk(chunks, i)->dwChunkOffset;
+    const int64_t start = Chunk(chunks, i)->position;
     while (k < frames && start >= dataOffset(k)) ++k;
     const int32_t index = firstIndex - first - 1 + k;
     if (index >= firstIndex && index < lastIndex) {
@@ -187,7 +187,7 @@ int32_t VelmoraAudioData::DeliverChunks(int32_t from, int32_t to, int64_t blockS
     if (f == kOutside || f < from) continue;
     if (f >= to) break;
     const AudioIndexEntry& c = *Chunk(chunks, i);
-    const int64_t start = c.dwChunkOffset;
+    const int64_t start = c.position;
     const int64_t end = start + c.dwChunkLength;
     if (start >= blockStart && end <= blockStart + length) {
       chunkPos[i] = static_cast<int32_t>(start - blockStart + at);

@@ -28,7 +28,7 @@ constexpr DWORD kPrefillWaitMs = 5000;
 constexpr int kSkipKind = 5;
 
 int64_t DataOffset(const AVIVideoData* source, int32_t frame) {
-  return static_cast<int64_t>(source->index[static_cast<std::size_t>(frame)].dwChunkOffset) +
+  return source->index[static_cast<std::size_t>(frame)].offset +
          source->moviDataPosition;
 }
 

@@ -107,7 +107,7 @@ void VelmoraDevice::EndFrame(int32_t id) {
 int32_t VelmoraDevice::LoadFrame(FrameEntry& entry, int32_t id) {
   if (entry.source == nullptr || entry.cached != nullptr) return 0;
   AVIVideoData* source = entry.source;
-  AVIINDEXENTRY index{};
+  AviFrameEntry index{};
   source->FindKeyFrame(entry.frame, &index);
   entry.size = index.dwChunkLength;
   if (fifo == nullptr || fifoSize <= 0 || index.dwChunkLength > static_cast<DWORD>(fifoSize)) return kErrCancelled;
@@ -116,7 +116,7 @@ int32_t VelmoraDevice::LoadFrame(FrameEntry& entry, int32_t id) {
   if (offset < 0 || offset >= fifoSize) return kErrCancelled;
 
   if (source->mmio == nullptr) return kErrRead;
-  const int64_t position = static_cast<int64_t>(index.dwChunkOffset) + source->moviDataPosition;
+  const int64_t position = index.offset + source->moviDataPosition;
   // The part up to the ring's end, then the rest at its start.
   const int32_t first = std::min(size, fifoSize - offset);
   if (mmioReadAt(source->mmio, fifo + offset, first, position) != first) return kErrRead;

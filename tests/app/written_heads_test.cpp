@@ -88,6 +88,21 @@ std::string Difference(const std::string& got, const std::string& expected, std:
          " (" + std::to_string(expected.size() / unit) + " expected) differs";
 }
 
+// An AVI as ffmpeg writes it without its indexes and their flag, so that
+// readers walk its "movi".
+Bytes WithoutIndex(const Bytes& avi) {
+  Bytes b = avi.substr(0, ChunkAt(avi, "idx1"));
+  for (const char* id : {"indx", "odml"}) {
+    const std::size_t at = b.find(id);
+    if (at != Bytes::npos) b.replace(at, 4, "JUNK");
+  }
+  PutLe32(b, ChunkAt(b, "avih") + 8 + 12, 0);  // flags
+  const std::size_t movi = ChunkAt(b, "movi");
+  PutLe32(b, movi - 4, static_cast<uint32_t>(b.size() - movi));
+  PutLe32(b, 4, static_cast<uint32_t>(b.size() - 8));
+  return b;
+}
+
 class WrittenHeads : public ProgramTest {
  protected:
   // A project of the one file as a clip at 0; whether the clip was taken.
@@ -175,6 +190,15 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
        Decoder::kFfmpegSound},
       {"an AVI cut at 60 %, before its index", "cut.avi", [&] { return avi.substr(0, avi.size() * 6 / 10); },
        Decoder::kFfmpegFrames},
+      {"an AVI without index whose 11th of 75 frames claims 0xFFFFFFF0 bytes", "claims.avi",
+       [&] {
+         Bytes b = WithoutIndex(avi);
+         std::size_t at = ChunkAt(b, "movi") + 4;
+         for (int frame = 1; frame < 11; ++frame) at = b.find("00dc", at) + 8;
+         PutLe32(b, b.find("00dc", at) + 4, 0xFFFFFFF0);
+         return b;
+       },
+       Decoder::kFfmpegFrames},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,7 +221,7 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
     ASSERT_EQ(RunProgram(Quoted(project) + (video ? " /avi " : " /wave ") + Quoted(out), &errors, "", 120), 0)
         << errors;
     std::string got = Decode(video ? Decoder::kFfmpegFrames : Decoder::kFfmpegSound, out);
-    if (video) {
+    if (path == File("cut.avi")) {
       // The frame the cut ends inside is handed on as far as its data goes;
       // what ffmpeg leaves below that is whatever its buffer held before,
       // which changes run to run on a busy machine. Every whole frame, and

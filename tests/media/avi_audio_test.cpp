@@ -137,14 +137,14 @@ AviSpec Interleaved(Index index, int audioChunks = 6) {
 }
 
 struct IndexView {
-  std::vector<std::pair<DWORD, DWORD>> entries;  // offset, length
+  std::vector<std::pair<std::int64_t, DWORD>> entries;  // position, length
   std::int64_t total;
 };
 
 IndexView ViewOf(const TReadAVIAudio& r) {
   IndexView v;
   for (LONG i = 0; i < r.indexCount; ++i)
-    v.entries.push_back({r.index[i].dwChunkOffset, r.index[i].dwChunkLength});
+    v.entries.push_back({r.index[i].position, r.index[i].dwChunkLength});
   v.total = r.totalBytes;
   return v;
 }

@@ -147,10 +147,10 @@ TEST(AviReader, EveryIndexFormGivesTheSameFrames) {
     ASSERT_EQ(o.error, 0) << c.name;
     ASSERT_EQ(o.v->frameCount, reference.v->frameCount) << c.name;
     for (int i = 0; i < o.v->frameCount; ++i) {
-      const AVIINDEXENTRY &a = o.v->index[i], &b = reference.v->index[i];
+      const AviFrameEntry &a = o.v->index[i], &b = reference.v->index[i];
       EXPECT_EQ(a.ckid, b.ckid) << c.name << " " << i;
       EXPECT_EQ(a.dwFlags, b.dwFlags) << c.name << " " << i;
-      EXPECT_EQ(a.dwChunkOffset, b.dwChunkOffset) << c.name << " " << i;
+      EXPECT_EQ(a.offset, b.offset) << c.name << " " << i;
       EXPECT_EQ(a.dwChunkLength, b.dwChunkLength) << c.name << " " << i;
     }
     delete o.v;
@@ -286,7 +286,7 @@ TEST(AviReader, EmptyFramesShowThePictureBefore) {
   EXPECT_EQ(v->GetFrameSize(7), static_cast<int32_t>(spec.frames[6].data.size()));
   EXPECT_EQ(v->SnapTime(7 * 40 + 10), 6 * 40);
   EXPECT_EQ(v->SnapTime(8 * 40), 8 * 40);
-  EXPECT_EQ(v->NextFrameOffset(6), v->index[8].dwChunkOffset + v->moviDataPosition);
+  EXPECT_EQ(v->NextFrameOffset(6), v->index[8].offset + v->moviDataPosition);
   EXPECT_EQ(v->NextFrameOffset(29), v->moviEnd);
   EXPECT_TRUE(v->IsKeyFrame(0));
   EXPECT_FALSE(v->IsKeyFrame(1000));  // past the end: the last frame answers

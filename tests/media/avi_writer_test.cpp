@@ -117,6 +117,15 @@ TEST(AviWriter, StreamHeadersAndChunkIds) {
   ASSERT_EQ(AviWriter::WriteChunk(w, 0, picture.data(), 10, aviTWOCC('d', 'c'), AVIIF_NOTIME), 0);
   EXPECT_EQ(w->streamHeaders[0].dwLength, 1u);  // a chunk without time adds nothing
   EXPECT_EQ(AviWriter::WriteChunk(w, 2, picture.data(), 10, aviTWOCC('d', 'c'), 0), kErrInvalidParameter);
+  // A chunk that would take the file past 2 GB, with its index and what
+  // Close appends, is refused before a byte of it is written.
+  const int64_t room = AviWriter::kMaxFileSize - mmioSeek64(w->mmio, 0, SEEK_CUR) - 8 - 8 -
+                       (static_cast<int64_t>(w->index.size()) + 2) * 16 - AviWriter::kCloseRoom;
+  EXPECT_TRUE(AviWriter::Fits(w, room & ~int64_t{1}));
+  EXPECT_FALSE(AviWriter::Fits(w, (room & ~int64_t{1}) + 2));
+  const std::size_t chunks = w->index.size();
+  EXPECT_EQ(AviWriter::WriteChunk(w, 0, picture.data(), INT32_MAX, aviTWOCC('d', 'c'), 0), kErrWrite);
+  EXPECT_EQ(w->index.size(), chunks);
   EXPECT_EQ(AviWriter::Close(w), 0);
 
   std::vector<BYTE> file = ReadAll(folder.Path("a.avi"));

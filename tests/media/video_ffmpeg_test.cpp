@@ -83,10 +83,10 @@ std::vector<Frame> FramesOf(AVIVideoData* v) {
   std::vector<Frame> frames;
   if (!v->OpenFileHandle()) return frames;
   for (int32_t i = 0; i < v->frameCount; ++i) {
-    const AVIINDEXENTRY& e = v->index[static_cast<std::size_t>(i)];
+    const AviFrameEntry& e = v->index[static_cast<std::size_t>(i)];
     Frame f;
     f.data.resize(e.dwChunkLength);
-    if (mmioSeek(v->mmio, static_cast<LONG>(e.dwChunkOffset + v->moviDataPosition), SEEK_SET) < 0 ||
+    if (mmioSeek64(v->mmio, e.offset + v->moviDataPosition, SEEK_SET) < 0 ||
         mmioRead(v->mmio, f.data.data(), static_cast<LONG>(f.data.size())) !=
             static_cast<LONG>(f.data.size()))
       return {};

@@ -57,10 +57,10 @@ AVIVideoData* Synthetic(const char* name, int frames, int keyEvery, const std::v
   v->frameCount = frames;
   v->frameRate = 25.0f;
   for (int i = 0; i < frames; ++i) {
-    AVIINDEXENTRY e{};
+    AviFrameEntry e{};
     e.ckid = aviTWOCC('0', '0');
     e.dwFlags = i % keyEvery == 0 ? AVIIF_KEYFRAME : 0;
-    e.dwChunkOffset = static_cast<DWORD>(4 + 16 * i);
+    e.offset = 4 + 16 * i;
     e.dwChunkLength =
         std::find(empty.begin(), empty.end(), i) != empty.end() ? 0 : static_cast<DWORD>(100 + i);
     v->index.push_back(e);
@@ -256,7 +256,7 @@ TEST_F(PlayListTest, ACutIntoAFrameWithAPreparedPictureShowsItWithoutAReadFromTh
   EXPECT_EQ(Describe(p, {{v, 'A'}}), "A0 A1 A15* A16 A17");
   EXPECT_EQ(p.PlayList()[2].size, 8u);
   // Reading frame 15 from the file would now fail.
-  v->index[15].dwChunkOffset = 0x7FFFFF00;
+  v->index[15].offset = 0x7FFFFF00;
   EXPECT_EQ(p.ReadAll(v->largestFrame), 0);
   EXPECT_EQ(p.PlayList()[2].position, kNotRead);
   EXPECT_GE(p.PlayList()[3].position, 0);

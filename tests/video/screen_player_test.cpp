@@ -144,7 +144,7 @@ TEST_F(ScreenPlayerTest, WhatTheCodecCannotDrawIsRefused) {
   // A frame that cannot be read while the buffers are filled.
   boxes_.shown.clear();
   TheCodecScript().buffersWanted = 3;
-  source_->index[1].dwChunkOffset = 0x7FFFFF00;
+  source_->index[1].offset = 0x7FFFFF00;
   EXPECT_FALSE(Play(0, 80));
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, "Can not read file");

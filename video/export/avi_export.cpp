@@ -32,6 +32,9 @@ constexpr uint32_t kPartAudio = 2;
 // and for an empty chunk with its index entry.
 constexpr int64_t kFixedNeed = 0x21000;
 constexpr int64_t kEmptyChunkNeed = 28;
+// A chunk's header and its index entry.
+constexpr int64_t kChunkNeed = 24;
+constexpr char kTooLargeFormat[] = "File '%s' would be larger than %s, more than an AVI file can hold.";
 
 int32_t Frames(int32_t ms) {
   return MsToFrames(ms, ProjectFrameRate());
@@ -69,6 +72,8 @@ struct Failure {
   int32_t code;
   const char* argument;  // null: the plain text
 };
+// The file would pass what a plain AVI file holds.
+struct TooLarge {};
 
 // The export's state from one step to the next.
 class AviExport {
@@ -90,7 +95,12 @@ class AviExport {
   int32_t PrepareMap(Film* segments, int32_t* badFrame);
   void MarkRepeatsAndCuts();
   int64_t SpaceNeeded() const;
+  // What the file comes to, its chunks' headers and index entries counted.
+  int64_t FileSize() const;
   void Write();
+  // WriteChunk, refused before anything is written where the chunk would
+  // take the file past what it can hold.
+  void WriteChunk(int32_t stream, const void* data, int32_t size, TWOCC type, DWORD flags);
   void WriteSoundUpTo(int64_t bytes);
   void FillSound(BYTE* out, int64_t size);
   void WriteFrame(int32_t i, bool* fragmentStart);
@@ -217,6 +227,20 @@ int64_t AviExport::SpaceNeeded() const {
   return need;
 }
 
+int64_t AviExport::FileSize() const {
+  int64_t chunks = Has(kPartVideo) ? static_cast<int64_t>(map_.size()) : 0;
+  if (Has(kPartAudio)) {
+    const int64_t second = std::max<int64_t>(int64_t{sound_.nSamplesPerSec} * sound_.nBlockAlign, 1);
+    chunks += (soundEnd_ - soundFirst_) / second + 1;
+  }
+  return SpaceNeeded() + chunks * kChunkNeed;
+}
+
+void AviExport::WriteChunk(int32_t stream, const void* data, int32_t size, TWOCC type, DWORD flags) {
+  if (!AviWriter::Fits(writer_, size)) throw TooLarge{};
+  if (int32_t r = AviWriter::WriteChunk(writer_, stream, data, size, type, flags)) throw Failure{r, path_};
+}
+
 // Copies size bytes of the mixed sound to out; past the range's end the
 // chunk is filled with silence.
 void AviExport::FillSound(BYTE* out, int64_t size) {
@@ -253,9 +277,7 @@ void AviExport::WriteSoundUpTo(int64_t bytes) {
   while (soundWritten_ < bytes) {
     const int64_t size = std::min(bytes - soundWritten_, second);
     FillSound(buffer_.get(), size);
-    if (int32_t r = AviWriter::WriteChunk(writer_, soundStream_, buffer_.get(), static_cast<int32_t>(size),
-                                          cktypeWAVEbytes, 0))
-      throw Failure{r, path_};
+    WriteChunk(soundStream_, buffer_.get(), static_cast<int32_t>(size), cktypeWAVEbytes, 0);
     soundWritten_ += size;
     if (!Has(kPartVideo) && !progress_->Report(soundWritten_)) throw Failure{kErrCancelled, nullptr};
   }
@@ -266,8 +288,7 @@ void AviExport::WriteFrame(int32_t i, bool* fragmentStart) {
   AVIVideoData* source = AviOf(e.source);
   if (source == nullptr) {
     // The picture before shows on.
-    if (int32_t r = AviWriter::WriteChunk(writer_, videoStream_, nullptr, 0, cktypeDIBcompressed, 0))
-      throw Failure{r, path_};
+    WriteChunk(videoStream_, nullptr, 0, cktypeDIBcompressed, 0);
     return;
   }
   if (e.recompress) *fragmentStart = true;
@@ -292,9 +313,7 @@ void AviExport::WriteFrame(int32_t i, bool* fragmentStart) {
     *fragmentStart = false;
   }
   if (r != kErrOk) throw Failure{r, source->GetFileName()};
-  if (int32_t w = AviWriter::WriteChunk(writer_, videoStream_, data, size, cktypeDIBcompressed,
-                                        key ? AVIIF_KEYFRAME : 0))
-    throw Failure{w, path_};
+  WriteChunk(videoStream_, data, size, cktypeDIBcompressed, key ? AVIIF_KEYFRAME : 0);
 }
 
 void AviExport::Write() {
@@ -388,6 +407,12 @@ bool AviExport::Run(Film* segments) {
     if (r != kErrOk) return false;
   }
 
+  // A plain AVI holds no more: fail before the first byte rather than
+  // write a file that other programs read short.
+  if (FileSize() > AviWriter::kMaxFileSize) {
+    ShowMessage(owner_, Caption(), MB_ICONSTOP, kTooLargeFormat, path_, AviWriter::kMaxFileSizeText);
+    return false;
+  }
   ExportIo& io = CurrentExportIo();
   ULONGLONG free = 0;
   if (io.FreeSpace(path_, &free) && free < static_cast<ULONGLONG>(SpaceNeeded())) {
@@ -397,11 +422,16 @@ bool AviExport::Run(Film* segments) {
 
   int32_t code = kErrOk;
   const char* argument = nullptr;
+  bool tooLarge = false;
   try {
     Write();
   } catch (const Failure& f) {
     code = f.code;
     argument = f.argument;
+  } catch (const TooLarge&) {
+    // Recompressed frames came out larger than the frames they stand for.
+    code = kErrCancelled;
+    tooLarge = true;
   }
   ReleaseRecompressor(&recompress_);
   progress_.reset();
@@ -415,7 +445,9 @@ bool AviExport::Run(Film* segments) {
     }
   }
   if (code == kErrOk) return true;
-  if (code == kErrNoMemory || argument == nullptr) {
+  if (tooLarge) {
+    ShowMessage(owner_, Caption(), MB_ICONSTOP, kTooLargeFormat, path_, AviWriter::kMaxFileSizeText);
+  } else if (code == kErrNoMemory || argument == nullptr) {
     ErrorBoxPlain(owner_, code, Caption());
   } else {
     ErrorBox(owner_, code, Caption(), argument);

@@ -22,7 +22,7 @@ bool FillSide(const AVIVideoData& v, int32_t first, int32_t count, VFXSourcePlan
   side.preroll = first - key;
   side.entries.reserve(static_cast<std::size_t>(side.preroll) + static_cast<std::size_t>(count));
   for (int64_t f = key; f < int64_t{first} + count; ++f) {
-    side.entries.push_back(f < frames ? v.index[static_cast<std::size_t>(f)] : AVIINDEXENTRY{});
+    side.entries.push_back(f < frames ? v.index[static_cast<std::size_t>(f)] : AviFrameEntry{});
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/video_data.h"
 #include "platform/codecs/avi.h"
 #include "platform/core/types.h"
 
@@ -21,7 +22,7 @@ struct VFXSourcePlan {
   // The index entries of the frames from the key frame at or before the
   // first shown one to the last shown one. An empty entry shows the picture
   // before it again; so do the frames past the file's end.
-  std::vector<AVIINDEXENTRY> entries;
+  std::vector<AviFrameEntry> entries;
   // Frames decoded ahead of the first shown one, and not shown.
   int32_t preroll = 0;
   const BITMAPINFOHEADER* Format() const { return reinterpret_cast<const BITMAPINFOHEADER*>(format.data()); }

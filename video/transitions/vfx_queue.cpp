@@ -35,7 +35,7 @@ bool Decodes(FOURCC handler, const BITMAPINFOHEADER* in, BITMAPINFOHEADER* out) 
 
 int32_t LargestEntry(const VFXSourcePlan& side) {
   DWORD largest = 1;
-  for (const AVIINDEXENTRY& e : side.entries) largest = std::max(largest, e.dwChunkLength);
+  for (const AviFrameEntry& e : side.entries) largest = std::max(largest, e.dwChunkLength);
   return largest > INT32_MAX / 2 ? -1 : static_cast<int32_t>(largest);
 }
 

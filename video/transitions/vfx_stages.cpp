@@ -150,14 +150,14 @@ int32_t VFXStages::ReadFrames(VFXQueue& job, const VFXSourcePlan& side, FXPipe& 
     ~Closer() { CloseHandle(file); }
   } closer{file};
   int32_t done = 0;
-  for (const AVIINDEXENTRY& entry : side.entries) {
+  for (const AviFrameEntry& entry : side.entries) {
     FXPipeElement* element = out.GetFree();
     if (element == nullptr) break;
     if (entry.dwChunkLength > static_cast<DWORD>(out.ElementSize())) break;
     element->used = 0;
     if (entry.dwChunkLength > 0) {
       LARGE_INTEGER at;
-      at.QuadPart = side.dataBase + entry.dwChunkOffset;
+      at.QuadPart = side.dataBase + entry.offset;
       DWORD got = 0;
       if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
           !ReadFile(file, element->data.get(), entry.dwChunkLength, &got, nullptr) ||

@@ -37,7 +37,7 @@ AVIVideoData* BoardPlayerTest::UseFile(const std::string& name, int count, uint3
 }
 
 int64_t BoardPlayerTest::DataOffset(AVIVideoData* source, int32_t frame) {
-  return static_cast<int64_t>(source->index[static_cast<std::size_t>(frame)].dwChunkOffset) +
+  return source->index[static_cast<std::size_t>(frame)].offset +
          source->moviDataPosition;
 }
 

@@ -1,0 +1,180 @@
+#include "media/avi_parts.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr FOURCC kAvix = mmioFOURCC('A', 'V', 'I', 'X');
+constexpr FOURCC kMovi = mmioFOURCC('m', 'o', 'v', 'i');
+constexpr FOURCC kJunk = mmioFOURCC('J', 'U', 'N', 'K');
+constexpr FOURCC kIdx1 = mmioFOURCC('i', 'd', 'x', '1');
+
+// A file of more parts than this (1 GB each as writers make them) is read
+// up to there: a hostile file of tiny parts costs no more.
+constexpr int kMaxParts = 1 << 16;
+
+// Index types of an OpenDML index.
+constexpr BYTE kIndexOfIndexes = 0x00;
+constexpr BYTE kIndexOfChunks = 0x01;
+// wLongsPerEntry, bIndexSubType, bIndexType, nEntriesInUse, dwChunkId, then
+// three reserved longs (an index of indexes) or a 64-bit base and one
+// reserved long (an index of chunks).
+constexpr std::int64_t kIndexHeaderSize = 24;
+constexpr std::int64_t kSuperEntrySize = 16;
+// Entries of a chunk index are read this many bytes at a time.
+constexpr std::int64_t kEntryBlock = 64 * 1024;
+constexpr std::int64_t kSearchBlock = 64 * 1024;
+
+std::uint64_t ReadLE64(const BYTE* p) {
+  return ReadLE32(p) | (static_cast<std::uint64_t>(ReadLE32(p + 4)) << 32);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Whether id may begin a chunk inside "movi": a stream's data ("00dc",
+// "01wb") of a stream the file has, a list, padding or an index.
+bool PlausibleId(FOURCC id, DWORD streams) {
+  if (id == kListId || id == kJunk || id == kIdx1) return true;
+  const char a = static_cast<char>(id), b = static_cast<char>(id >> 8), c = static_cast<char>(id >> 16),
+             d = static_cast<char>(id >> 24);
+  if (a == 'i' && b == 'x' && HexDigit(c) >= 0 && HexDigit(d) >= 0) return true;
+  const int high = HexDigit(a), low = HexDigit(b);
+  if (high < 0 || low < 0 || static_cast<DWORD>(high * 16 + low) >= streams) return false;
+  return c >= 'a' && c <= 'z' && d >= 'a' && d <= 'z';
+}
+
+// Whether size bytes of data at position lie inside one part.
+bool InsideAPart(const std::vector<AviMoviPart>& parts, std::int64_t position, std::int64_t size) {
+  // The last part that starts at or before the data's header.
+  auto after = std::upper_bound(parts.begin(), parts.end(), position - 8,
+                                [](std::int64_t p, const AviMoviPart& part) { return p < part.first; });
+  if (after == parts.begin()) return false;
+  const AviMoviPart& part = *(after - 1);
+  return position - 8 >= part.first && position + size <= part.end;
+}
+
+// The entries of an index of chunks whose 24-byte head is head; read(at,
+// out, count) gives count bytes of its entries from byte at of them, of
+// which there are bytes. *more becomes false once add wants no more.
+template <class Read>
+bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std::vector<AviMoviPart>& parts,
+                    const std::function<bool(FOURCC)>& ours,
+                    const std::function<bool(const AviIndexedChunk&)>& add, bool* more) {
+  const std::int64_t longs = ReadLE16(head);
+  const std::int64_t count = ReadLE32(head + 4);
+  const FOURCC id = ReadLE32(head + 8);
+  const std::uint64_t base = ReadLE64(head + 12);
+  if (head[3] != kIndexOfChunks || longs < 2 || !ours(id)) return false;
+  const std::int64_t entrySize = longs * 4;
+  if (count > bytes / entrySize || base > static_cast<std::uint64_t>(parts.back().end)) return false;
+  const std::int64_t perBlock = std::max<std::int64_t>(kEntryBlock / entrySize, 1);
+  std::vector<BYTE> block(static_cast<std::size_t>(std::min(count, perBlock) * entrySize));
+  for (std::int64_t i = 0; i < count;) {
+    const std::int64_t n = std::min(count - i, perBlock);
+    if (!read(i * entrySize, block.data(), n * entrySize)) return false;
+    for (std::int64_t k = 0; k < n; ++k) {
+      const BYTE* e = &block[static_cast<std::size_t>(k * entrySize)];
+      const DWORD size = ReadLE32(e + 4);
+      AviIndexedChunk chunk;
+      chunk.ckid = id;
+      chunk.position = static_cast<std::int64_t>(base) + ReadLE32(e);
+      chunk.size = size & 0x7FFFFFFF;
+      chunk.key = (size & 0x80000000) == 0;
+      if (!InsideAPart(parts, chunk.position, chunk.size)) return false;
+      if (!add(chunk)) {
+        *more = false;
+        return true;
+      }
+    }
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AudioChunk& riff, const AviMoviPart& first) {
+  std::vector<AviMoviPart> parts{first};
+  const std::int64_t size = walker.FileSize();
+  std::int64_t position = walker.Next(riff, size);
+  AudioChunk part;
+  for (int i = 0; i < kMaxParts && walker.ChunkAt(position, size, &part); ++i) {
+    if (part.ckid == kRiffId && part.fccType != kAvix) break;  // another file's form
+    AudioChunk movi;
+    if (part.ckid == kRiffId && walker.FindIn(part, kListId, kMovi, &movi) && movi.available >= 4 &&
+        movi.dwDataOffset > parts.back().first)
+      parts.push_back({movi.dwDataOffset + 4, movi.DataEnd()});
+    position = walker.Next(part, size);
+  }
+  return parts;
+}
+
+bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, const std::vector<AviMoviPart>& parts,
+                   const std::function<bool(FOURCC)>& ours, const std::function<bool(const AviIndexedChunk&)>& add) {
+  if (static_cast<std::int64_t>(indx.size()) < kIndexHeaderSize || parts.empty()) return false;
+  const BYTE* head = indx.data();
+  const std::int64_t entries = static_cast<std::int64_t>(indx.size()) - kIndexHeaderSize;
+  bool more = true;
+  if (head[3] == kIndexOfChunks) {
+    // The chunks' index stands in the stream's header list itself.
+    auto fromIndx = [&](std::int64_t at, BYTE* out, std::int64_t count) {
+      std::copy_n(&indx[static_cast<std::size_t>(kIndexHeaderSize + at)], count, out);
+      return true;
+    };
+    return ReadChunkIndex(head, entries, fromIndx, parts, ours, add, &more);
+  }
+  if (head[3] != kIndexOfIndexes || ReadLE16(head) != kSuperEntrySize / 4) return false;
+  const std::int64_t count = ReadLE32(head + 4);
+  if (count == 0 || count > entries / kSuperEntrySize) return false;
+  // Each chunk index lies after the one before, so the file is read once
+  // at most, however many entries name it.
+  std::int64_t before = 0;
+  for (std::int64_t i = 0; i < count && more; ++i) {
+    const std::uint64_t at = ReadLE64(&indx[static_cast<std::size_t>(kIndexHeaderSize + i * kSuperEntrySize)]);
+    AudioChunk ix;
+    if (at < static_cast<std::uint64_t>(before) || at > static_cast<std::uint64_t>(walker.FileSize()) ||
+        !walker.ChunkAt(static_cast<std::int64_t>(at), walker.FileSize(), &ix) || ix.available < ix.cksize ||
+        ix.cksize < kIndexHeaderSize)
+      return false;
+    BYTE ixHead[kIndexHeaderSize];
+    if (!walker.ReadExact(ix.dwDataOffset, ixHead, kIndexHeaderSize)) return false;
+    const std::int64_t from = ix.dwDataOffset + kIndexHeaderSize;
+    auto fromFile = [&](std::int64_t offset, BYTE* out, std::int64_t n) {
+      return walker.ReadExact(from + offset, out, n);
+    };
+    if (!ReadChunkIndex(ixHead, ix.cksize - kIndexHeaderSize, fromFile, parts, ours, add, &more)) return false;
+    before = ix.dwDataOffset + ix.cksize;
+  }
+  return true;
+}
+
+bool NextMoviChunk(AudioChunkWalker& walker, std::int64_t* position, std::int64_t end, DWORD streams,
+                   std::int64_t* budget, AudioChunk* chunk) {
+  if (!walker.ChunkAt(*position, end, chunk)) return false;
+  if (chunk->dwDataOffset + chunk->cksize <= walker.FileSize()) return true;
+  // A size that runs past the file: the chunk heads after its header tell
+  // whether it is damage in the middle or a file cut short.
+  const std::int64_t limit = std::min(end, walker.FileSize());
+  std::vector<BYTE> block;
+  for (std::int64_t p = chunk->dwDataOffset; p + 8 <= limit && *budget > 0;) {
+    const std::int64_t n = std::min({kSearchBlock + 7, limit - p, *budget + 7});
+    block.resize(static_cast<std::size_t>(n));
+    const std::int64_t got = walker.File().ReadAt(p, block.data(), n);
+    if (got < 8) break;
+    for (std::int64_t k = 0; k + 8 <= got; ++k) {
+      const BYTE* h = &block[static_cast<std::size_t>(k)];
+      if (PlausibleId(ReadLE32(h), streams) && p + k + 8 + ReadLE32(h + 4) <= limit) {
+        *position = p + k;
+        return walker.ChunkAt(*position, end, chunk);
+      }
+    }
+    *budget -= got - 7;
+    p += got - 7;
+  }
+  return true;
+}
