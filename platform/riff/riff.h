@@ -14,7 +14,10 @@
 //
 // Handles opened with MMIO_ALLOCBUF for reading only read through a buffer;
 // every other handle reads and writes the file directly, so mmioFlush has
-// nothing to write.
+// nothing to write. A walk reads chunk headers from a block read ahead and
+// asks for the file's size again only past the size it took last, so that
+// a walk over millions of small chunks costs about what reading them does;
+// a write, or a seek away from the block, drops both.
 #pragma once
 
 #include <algorithm>
