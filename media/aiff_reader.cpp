@@ -73,7 +73,8 @@ void aiFile::ReachFileEndWhenShort() {
   const auto read = [&](std::int64_t at, unsigned char* out, std::int64_t count) -> std::int64_t {
     return headers_.Read(file_, at, out, count) ? count : 0;
   };
-  if (FormShortOfChunks(read, form.start, form.start + form.size, size_, true))
+  static constexpr FOURCC kNeeded[] = {mmioFOURCC('C', 'O', 'M', 'M'), mmioFOURCC('S', 'S', 'N', 'D')};
+  if (FormShortOfChunks(read, form.start, form.start + form.size, size_, kNeeded, true))
     form.size = std::max<std::int64_t>(size_ - form.start, 0);
 }
 

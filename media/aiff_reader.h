@@ -38,7 +38,8 @@ class aiFile {
   // the root.
   bool LeaveChunk();
   // Makes the current chunk (the form) reach the end of the file when its
-  // size is smaller than its header's own 4 bytes or than the chunks in it.
+  // size is smaller than its header's own 4 bytes or than the chunks in it,
+  // or ends before "COMM" and "SSND" while more chunks follow.
   void ReachFileEndWhenShort();
   // Exactly count bytes, or 19.
   void Read(void* buffer, std::int64_t count);

@@ -42,13 +42,21 @@ std::int64_t AudioChunkWalker::Next(const AudioChunk& c, std::int64_t end) {
   return headers_.NextChunk(file_, dataEnd, (c.cksize & 1) != 0, std::min(end, fileSize_));
 }
 
+std::span<const FOURCC> ChunksNeededIn(FOURCC formType) {
+  static constexpr FOURCC kWave[] = {mmioFOURCC('f', 'm', 't', ' '), mmioFOURCC('d', 'a', 't', 'a')};
+  static constexpr FOURCC kAvi[] = {mmioFOURCC('h', 'd', 'r', 'l'), mmioFOURCC('m', 'o', 'v', 'i')};
+  if (formType == mmioFOURCC('W', 'A', 'V', 'E')) return kWave;
+  if (formType == mmioFOURCC('A', 'V', 'I', ' ')) return kAvi;
+  return {};
+}
+
 bool AudioChunkWalker::FindForm(FOURCC type, AudioChunk* form) {
   AudioChunk f;
   if (!Find(0, fileSize_, kRiffId, type, &f)) return false;
   const auto read = [&](std::int64_t at, unsigned char* out, std::int64_t count) -> std::int64_t {
     return headers_.Read(file_, at, out, count) ? count : 0;
   };
-  if (FormShortOfChunks(read, f.dwDataOffset, f.dwDataOffset + f.cksize, fileSize_))
+  if (FormShortOfChunks(read, f.dwDataOffset, f.dwDataOffset + f.cksize, fileSize_, ChunksNeededIn(type)))
     f.available = fileSize_ - f.dwDataOffset;
   *form = f;
   return true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "media/audio_file.h"
 #include "platform/core/types.h"
@@ -44,6 +45,10 @@ class HeaderBlock {
   std::int64_t length_ = 0;
 };
 
+// The chunks without which a form of this type is read as nothing:
+// "fmt " and "data" of a WAVE, the header and "movi" lists of an AVI.
+std::span<const FOURCC> ChunksNeededIn(FOURCC formType);
+
 constexpr FOURCC kRiffId = mmioFOURCC('R', 'I', 'F', 'F');
 constexpr FOURCC kListId = mmioFOURCC('L', 'I', 'S', 'T');
 
@@ -68,10 +73,11 @@ class AudioChunkWalker {
     return Find(parent.dwDataOffset + 4, parent.DataEnd(), id, type, chunk);
   }
   // The first "RIFF" chunk of this form in the file. A size that was never
-  // written (0: a recording killed before it closed the file) or that falls
+  // written (0: a recording killed before it closed the file), that falls
   // short of the chunks inside (a streaming writer's guess, the low 32 bits
-  // of a larger size) is taken from the file's length, as one past the end
-  // is.
+  // of a larger size) or that ends before the chunks the form's readers
+  // need (ChunksNeededIn) while more chunks follow is taken from the file's
+  // length, as one past the end is.
   bool FindForm(FOURCC type, AudioChunk* form);
   // A "data" chunk inside form whose size was never written (0) while
   // samples follow it: its data reach the end of form. A chunk that is

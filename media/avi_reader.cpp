@@ -75,7 +75,8 @@ MMRESULT DescendForm(HMMIO h, MMCKINFO* ck, FOURCC type) {
   const auto read = [h](int64_t at, unsigned char* out, int64_t count) -> int64_t {
     return std::max<LONG>(mmioReadAt(h, out, static_cast<LONG>(count), at), 0);
   };
-  if (stated > size || FormShortOfChunks(read, data, stated, size))
+  static constexpr FOURCC kNeeded[] = {listtypeAVIHEADER, listtypeAVIMOVIE};
+  if (stated > size || FormShortOfChunks(read, data, stated, size, kNeeded))
     ck->cksize = static_cast<DWORD>(std::min<int64_t>(size - data, 0xFFFFFFFFll));
   if (mmioSeek64(h, data + 4, SEEK_SET) < 0) return MMIOERR_INVALIDFILE;
   return 0;

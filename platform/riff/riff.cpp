@@ -59,6 +59,17 @@ class MmioFile {
     return info.st_size;
   }
 
+  // The size as far as a walk needs it, up to reach: the one taken last
+  // while reach lies inside it, else asked anew (the file may have grown
+  // since). A walk over many small chunks would otherwise ask the system at
+  // every header, which costs more than the header itself. Writes and
+  // seeks away from the header block forget it. -1 when the size cannot be
+  // had.
+  std::int64_t SizeFor(std::int64_t reach) {
+    if (walk_size_ < 0 || reach > walk_size_) walk_size_ = Size();
+    return walk_size_;
+  }
+
   // Reads up to count bytes at offset; the count read, or -1.
   std::int64_t ReadAt(std::int64_t offset, void* out, size_t count) {
     if (!buffer_.empty() && count < buffer_.size()) return ReadBuffered(offset, out, count);
@@ -89,6 +100,7 @@ class MmioFile {
 
   bool WriteAt(std::int64_t offset, const void* in, size_t count) {
     header_length_ = 0;
+    walk_size_ = -1;
     const char* p = static_cast<const char*>(in);
     while (count > 0) {
       ssize_t n = pwrite(fd_, p, count, offset);
@@ -104,6 +116,21 @@ class MmioFile {
   void DropBuffer() {
     window_length_ = 0;
     header_length_ = 0;
+    walk_size_ = -1;
+  }
+
+  // A seek away from the header block drops it, and with it the size taken
+  // with it: the walk that follows reads the file as it is now. Inside the
+  // block a seek costs nothing.
+  void SeekTo(std::int64_t p) {
+    const bool inside = buffer_.empty()
+                            ? p >= header_start_ && p < header_start_ + header_length_
+                            : p >= window_start_ && p < window_start_ + static_cast<std::int64_t>(window_length_);
+    if (!inside) {
+      header_length_ = 0;
+      walk_size_ = -1;
+    }
+    position_ = p;
   }
 
   int Close() {
@@ -155,6 +182,7 @@ class MmioFile {
   std::unique_ptr<char[]> header_;  // made by the first walk that needs it
   std::int64_t header_start_ = 0;
   std::int64_t header_length_ = 0;
+  std::int64_t walk_size_ = -1;  // the size a walk took last; -1: none
 };
 
 // Chunk headers for NextChunkStart, from the handle's header block.
@@ -351,7 +379,7 @@ LONGLONG mmioSeek64(HMMIO file, LONGLONG offset, int origin) {
   }
   std::int64_t target = 0;
   if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
-  f->set_position(target);
+  f->SeekTo(target);
   return target;
 }
 
@@ -365,12 +393,18 @@ MMRESULT mmioFlush(HMMIO file, UINT flags) {
 MMRESULT mmioDescend(HMMIO file, LPMMCKINFO ck, const MMCKINFO* parent, UINT flags) {
   MmioFile* f = FromHandle(file);
   if (f == nullptr || ck == nullptr || !f->CanRead()) return MMIOERR_CANNOTREAD;
-  std::int64_t limit = f->Size();
-  if (limit < 0) return MMIOERR_CANNOTREAD;
   // A parent still being written has no final size yet.
+  std::int64_t parentEnd = INT64_MAX;
   if (parent != nullptr && (parent->dwFlags & MMIO_DIRTY) == 0) {
-    limit = std::min<std::int64_t>(limit, static_cast<std::int64_t>(parent->dwDataOffset) + parent->cksize);
+    parentEnd = static_cast<std::int64_t>(parent->dwDataOffset) + parent->cksize;
   }
+  // Where the walk must stop when it looks as far as reach.
+  std::int64_t limit = 0;
+  auto limitFor = [&](std::int64_t reach) {
+    const std::int64_t size = f->SizeFor(std::min(reach, parentEnd));
+    limit = std::min(size, parentEnd);
+    return size >= 0;
+  };
   FOURCC wanted_id = ck->ckid;
   FOURCC wanted_type = ck->fccType;
   if (flags & MMIO_FINDRIFF) wanted_id = FOURCC_RIFF;
@@ -381,6 +415,7 @@ MMRESULT mmioDescend(HMMIO file, LPMMCKINFO ck, const MMCKINFO* parent, UINT fla
   std::int64_t pos = f->position();
   for (;;) {
     unsigned char header[12];
+    if (!limitFor(pos + 8)) return MMIOERR_CANNOTREAD;
     if (pos + 8 > limit || pos + 8 > kMaxChunkEnd || f->ReadHeaderAt(pos, header, 8) != 8)
       return MMIOERR_CHUNKNOTFOUND;
     FOURCC id = Le32(header);
@@ -389,6 +424,8 @@ MMRESULT mmioDescend(HMMIO file, LPMMCKINFO ck, const MMCKINFO* parent, UINT fla
     DWORD size = Le32(header + 4);
     std::int64_t data = pos + 8;
     std::int64_t end = data + size;
+    // As far as the next chunk's header, past the zeros some writers leave.
+    if (!limitFor(end + 1 + kMaxChunkGap + 8)) return MMIOERR_CANNOTREAD;
     bool is_list = id == FOURCC_RIFF || id == FOURCC_LIST;
     bool fits = end <= limit;
     FOURCC type = 0;
@@ -446,7 +483,7 @@ MMRESULT mmioAscend(HMMIO file, LPMMCKINFO ck, UINT flags) {
   const std::int64_t end = data + ck->cksize;
   const bool odd = (ck->cksize & 1) != 0;
   std::int64_t next = end + (odd ? 1 : 0);
-  const std::int64_t size = f->CanRead() ? f->Size() : -1;
+  const std::int64_t size = f->CanRead() ? f->SizeFor(next + kMaxChunkGap + 8) : -1;
   if (size >= 0) next = NextChunkStart(HeaderReader(f), end, odd, size);
   f->set_position(next);
   return 0;

@@ -14,12 +14,16 @@
 //
 // Handles opened with MMIO_ALLOCBUF for reading only read through a buffer;
 // every other handle reads and writes the file directly, so mmioFlush has
-// nothing to write.
+// nothing to write. A walk reads chunk headers from a block read ahead and
+// asks for the file's size again only past the size it took last, so that
+// a walk over millions of small chunks costs about what reading them does;
+// a write, or a seek away from the block, drops both.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "platform/core/types.h"
 
@@ -87,10 +91,17 @@ constexpr bool IsChunkId(FOURCC id) {
 // block) that a walk steps over; a longer run of zeros ends it.
 constexpr std::int64_t kMaxChunkGap = 4096;
 
+constexpr FOURCC FOURCC_RIFF = mmioFOURCC('R', 'I', 'F', 'F');
+constexpr FOURCC FOURCC_LIST = mmioFOURCC('L', 'I', 'S', 'T');
+
+// The four bytes at h as an id (in the order of mmioFOURCC).
+inline FOURCC FourccAt(const unsigned char* h) {
+  return static_cast<FOURCC>(h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<FOURCC>(h[3]) << 24));
+}
+
 // Whether the 8 bytes at h are a chunk's header; size: its stated size.
 inline bool ChunkHeader(const unsigned char* h, bool bigEndian, std::int64_t* size) {
-  const FOURCC id =
-      static_cast<FOURCC>(h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<FOURCC>(h[3]) << 24));
+  const FOURCC id = FourccAt(h);
   const std::int64_t a = bigEndian ? h[4] : h[7], b = bigEndian ? h[5] : h[6], c = bigEndian ? h[6] : h[5],
                      d = bigEndian ? h[7] : h[4];
   *size = (a << 24) | (b << 16) | (c << 8) | d;
@@ -130,27 +141,38 @@ std::int64_t NextChunkStart(Read&& read, std::int64_t dataEnd, bool odd, std::in
 
 // Whether a form (RIFF, FORM) whose type lies at typeAt and whose stated
 // size ends at stated falls short of the chunks in it, so that its real end
-// is the file's: a size below the 4 bytes of the type (never written), or a
-// chunk that starts inside it and ends past it, within fileSize. The walk
-// stops at the first such chunk, at data that is no chunk, or at the stated
-// end. read as for NextChunkStart.
+// is the file's: a size below the 4 bytes of the type (never written), a
+// chunk that starts inside it and ends past it, within fileSize, or a
+// stated end that comes before all of needed were seen, with a chunk
+// header right after it. needed: the chunks a reader cannot do without,
+// by id or, for a "LIST", by list type. The walk stops at the first such
+// chunk, at data that is no chunk, or at the stated end. read as for
+// NextChunkStart.
 template <class Read>
 bool FormShortOfChunks(Read&& read, std::int64_t typeAt, std::int64_t stated, std::int64_t fileSize,
-                       bool bigEndian = false) {
+                       std::span<const FOURCC> needed, bool bigEndian = false) {
   if (stated < typeAt + 4) return true;
   unsigned char h[8];
   std::int64_t size = 0;
-  for (std::int64_t p = typeAt + 4; p + 8 <= stated;) {
-    if (read(p, h, 8) != 8 || !ChunkHeader(h, bigEndian, &size)) break;
+  std::uint32_t seen = 0;  // a bit for each of needed (the first 32)
+  auto mark = [&](FOURCC id) {
+    for (std::size_t i = 0; i < needed.size() && i < 32; ++i) {
+      if (needed[i] == id) seen |= std::uint32_t{1} << i;
+    }
+  };
+  std::int64_t p = typeAt + 4;
+  while (p + 8 <= stated) {
+    if (read(p, h, 8) != 8 || !ChunkHeader(h, bigEndian, &size)) return false;
     const std::int64_t end = p + 8 + size;
     if (std::min(end, fileSize) > stated) return true;
+    mark(FourccAt(h));
+    unsigned char type[4];
+    if (FourccAt(h) == FOURCC_LIST && size >= 4 && read(p + 8, type, 4) == 4) mark(FourccAt(type));
     p = NextChunkStart(read, end, (size & 1) != 0, fileSize, bigEndian);
   }
-  return false;
+  const std::uint32_t all = needed.size() >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << needed.size()) - 1;
+  return seen != all && p + 8 <= fileSize && read(p, h, 8) == 8 && ChunkHeader(h, bigEndian, &size);
 }
-
-constexpr FOURCC FOURCC_RIFF = mmioFOURCC('R', 'I', 'F', 'F');
-constexpr FOURCC FOURCC_LIST = mmioFOURCC('L', 'I', 'S', 'T');
 
 struct MMCKINFO {
   FOURCC ckid = 0;

@@ -47,6 +47,17 @@ Bytes InsertBefore(Bytes b, const char* id, const Bytes& extra) {
   return b;
 }
 
+// 1000 empty "JUNK" chunks put in at byte at, and a form size that ends
+// after 9 of them: between whole chunks, before the ones after them.
+Bytes EndingAmongEmptyChunks(Bytes b, std::size_t at, bool bigEndian) {
+  Bytes junk;
+  for (int i = 0; i < 1000; ++i) junk += Bytes("JUNK\0\0\0\0", 8);
+  b.insert(at, junk);
+  const uint32_t size = static_cast<uint32_t>(at + 8 * 9 - 8);
+  bigEndian ? PutBe32(b, 4, size) : PutLe32(b, 4, size);
+  return b;
+}
+
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -131,6 +142,8 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
     const char* name;
     std::function<Bytes()> make;
     Decoder reference;
+    bool cutInAFrame = false;  // a film whose end cuts its last frame
+    bool losesAFrame = false;  // a damage the tools too read past by dropping a frame
   } cases[] = {
       {"a RIFF size smaller than its chunks", "riff100.wav",
        [&] {
@@ -139,6 +152,8 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
          return b;
        },
        Decoder::kFfmpegSound},
+      {"a RIFF size that ends among empty chunks before data", "among.wav",
+       [&] { return EndingAmongEmptyChunks(wav, ChunkAt(wav, "data"), false); }, Decoder::kFfmpegSound},
       {"RIFF and data sizes never written, as a killed writer leaves them", "unwritten.wav",
        [&] {
          Bytes b = wav;
@@ -167,6 +182,9 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
          return b;
        },
        Decoder::kFfmpegSound},
+      {"a FORM size that ends among empty chunks before SSND", "among.aif",
+       [&] { return EndingAmongEmptyChunks(aif, ChunkAt(aif, "SSND"), true); },
+       Decoder::kSoxSound},  // ffmpeg reads nothing of it
       {"a FORM size never written", "form0.aif",
        [&] {
          Bytes b = aif;
@@ -188,8 +206,10 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
          return b;
        },
        Decoder::kFfmpegSound},
+      {"a RIFF size that ends among empty chunks before movi", "among.avi",
+       [&] { return EndingAmongEmptyChunks(avi, ChunkAt(avi, "movi") - 8, false); }, Decoder::kFfmpegFrames},
       {"an AVI cut at 60 %, before its index", "cut.avi", [&] { return avi.substr(0, avi.size() * 6 / 10); },
-       Decoder::kFfmpegFrames},
+       Decoder::kFfmpegFrames, true},
       {"an AVI without index whose 11th of 75 frames claims 0xFFFFFFF0 bytes", "claims.avi",
        [&] {
          Bytes b = WithoutIndex(avi);
@@ -198,7 +218,7 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
          PutLe32(b, b.find("00dc", at) + 4, 0xFFFFFFF0);
          return b;
        },
-       Decoder::kFfmpegFrames},
+       Decoder::kFfmpegFrames, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,6 +231,8 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
       // The tool reads it whole.
       const std::string base = File(std::string("base.") + (path.back() == 'f' ? "aif" : "wav"));
       ASSERT_EQ(expected, Decode(Decoder::kFfmpegSound, base));
+    } else if (!c.cutInAFrame && !c.losesAFrame) {
+      ASSERT_EQ(expected, Decode(Decoder::kFfmpegFrames, File("base.avi")));
     }
 
     const std::string project = path + ".tml";
@@ -221,7 +243,7 @@ TEST_F(WrittenHeads, ExportAsTheToolsDecodeThem) {
     ASSERT_EQ(RunProgram(Quoted(project) + (video ? " /avi " : " /wave ") + Quoted(out), &errors, "", 120), 0)
         << errors;
     std::string got = Decode(video ? Decoder::kFfmpegFrames : Decoder::kFfmpegSound, out);
-    if (path == File("cut.avi")) {
+    if (c.cutInAFrame) {
       // The frame the cut ends inside is handed on as far as its data goes;
       // what ffmpeg leaves below that is whatever its buffer held before,
       // which changes run to run on a busy machine. Every whole frame, and

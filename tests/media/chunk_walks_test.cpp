@@ -1,7 +1,9 @@
 // The chunk walks of the media readers end where the data can be no chunk,
 // so a file of zeros (blanked, or sparse and huge) is refused at once
-// rather than read eight bytes a step for as long as it is; and headers
-// read in blocks still find chunks wherever the blocks end.
+// rather than read eight bytes a step for as long as it is; headers read in
+// blocks still find chunks wherever the blocks end; and a form whose stated
+// size ends between whole chunks, before the ones the reader needs, is read
+// on to the end of the file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,6 +113,59 @@ TEST(ChunkWalks, ChunksAfterManySmallOnesReadAsWithoutThem) {
         folder.Write(std::string("padded.") + c.name, InsertAfterForm(c.plain, SmallChunks(c.bigEndian), c.bigEndian));
     HeldSource expected(plain);
     HeldSource got(padded);
+    ASSERT_NE(expected.data, nullptr);
+    ASSERT_NE(got.data, nullptr);
+    EXPECT_EQ(got->GetLength(), expected->GetLength());
+    EXPECT_EQ(DecodeAll(got.data), DecodeAll(expected.data));
+  }
+}
+
+// file with count empty "JUNK" chunks put in after its first skip bytes of
+// chunks, and a form size that ends after stated of them: between whole
+// chunks, the rest of the file after it.
+Bytes EndingAmongEmptyChunks(Bytes file, std::size_t skip, int count, int stated, bool bigEndian) {
+  ByteWriter junk;
+  for (int i = 0; i < count; ++i) junk.Id("JUNK").Le32(0);
+  file.insert(file.begin() + 12 + skip, junk.bytes.begin(), junk.bytes.end());
+  const std::uint32_t size = static_cast<std::uint32_t>(4 + skip + 8 * stated);
+  for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<std::uint8_t>(size >> (8 * (bigEndian ? 3 - i : i)));
+  return file;
+}
+
+TEST(ChunkWalks, AFormEndingBeforeTheChunksItNeedsReadsOnToTheFileEnd) {
+  RecordingHooks hooks;
+  TempFolder folder;
+  Bytes samples;
+  for (int i = 0; i < 4000; ++i) samples.push_back(static_cast<std::uint8_t>(i * 5));
+  const Bytes wav = WaveFile(FmtBody(1, 2, 8000, 16, 4), samples), aif = AiffFile(2, 16, 8000, samples);
+  // The first chunk of each ("fmt ", "COMM"), padded.
+  const std::size_t wavFirst = 8 + wav[16] + (wav[16] & 1), aifFirst = 8 + aif[19] + (aif[19] & 1);
+  const struct {
+    const char* name;
+    const char* file;
+    Bytes plain;  // what it reads as; empty: refused
+    Bytes bytes;
+  } cases[] = {
+      {"WAVE, both chunks after the stated end", "a.wav", wav, EndingAmongEmptyChunks(wav, 0, 1000, 9, false)},
+      {"WAVE, data after the stated end", "b.wav", wav, EndingAmongEmptyChunks(wav, wavFirst, 1000, 9, false)},
+      {"AIFF, both chunks after the stated end", "a.aif", aif, EndingAmongEmptyChunks(aif, 0, 1000, 9, true)},
+      {"AIFF, SSND after the stated end", "b.aif", aif, EndingAmongEmptyChunks(aif, aifFirst, 1000, 9, true)},
+      // Nothing but empty chunks up to the end of the file.
+      {"WAVE without data", "c.wav", {},
+       EndingAmongEmptyChunks(Bytes(wav.begin(), wav.begin() + 12 + wavFirst), wavFirst, 1000, 9, false)},
+      {"AIFF without SSND", "c.aif", {},
+       EndingAmongEmptyChunks(Bytes(aif.begin(), aif.begin() + 12 + aifFirst), aifFirst, 1000, 9, true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.Write(c.file, c.bytes);
+    HeldSource got(path);
+    if (c.plain.empty()) {
+      EXPECT_EQ(got.data, nullptr);
+      EXPECT_EQ(TReadWave(path.c_str()).error, 6);
+      continue;
+    }
+    HeldSource expected(folder.Write(std::string("plain.") + c.file, c.plain));
     ASSERT_NE(expected.data, nullptr);
     ASSERT_NE(got.data, nullptr);
     EXPECT_EQ(got->GetLength(), expected->GetLength());

@@ -547,6 +547,35 @@ TEST_F(RiffTest, AWalkSeesWhatTheHandleWroteSinceTheLast) {
   mmioClose(f, 0);
 }
 
+// A walk keeps the file's size from its last block read; chunks that another
+// writer appended since are still found, by a search that stands where the
+// last one failed and by one after a seek back into the block.
+TEST_F(RiffTest, AWalkSeesWhatAnotherWriterAppended) {
+  const std::string path = File("growing.wav");
+  const Bytes head = Image().Id("RIFF").U32(0).Id("WAVE").Chunk("JUNK", 4).bytes();
+  WriteBytes(path, head);
+  HMMIO f = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(mmioSeek(f, 12, SEEK_SET), 12);
+  MMCKINFO data;
+  data.ckid = kData;
+  ASSERT_EQ(mmioDescend(f, &data, nullptr, MMIO_FINDCHUNK), MMIOERR_CHUNKNOTFOUND);
+  Bytes grown = head;
+  const Bytes tail = Image().Chunk("data", 6).bytes();
+  grown.insert(grown.end(), tail.begin(), tail.end());
+  WriteBytes(path, grown);
+  ASSERT_EQ(mmioDescend(f, &data, nullptr, MMIO_FINDCHUNK), 0u);
+  EXPECT_EQ(data.dwDataOffset, head.size() + 8);
+  EXPECT_EQ(data.cksize, 6u);
+  ASSERT_EQ(mmioSeek(f, 12, SEEK_SET), 12);
+  MMCKINFO junk;
+  ASSERT_EQ(mmioDescend(f, &junk, nullptr, 0), 0u);
+  ASSERT_EQ(mmioAscend(f, &junk, 0), 0u);
+  ASSERT_EQ(mmioDescend(f, &data, nullptr, 0), 0u);
+  EXPECT_EQ(data.ckid, kData);
+  mmioClose(f, 0);
+}
+
 // What some writers leave between chunks is stepped over: a pad byte left
 // out after odd data, zeros up to a block, ids with bytes past ASCII. More
 // zeros than a block, or control bytes, still end the walk. Both the
