@@ -401,10 +401,11 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd, const
   // O_EXCL with mode 0666 lets the umask shape a new file's permissions.
   std::string tempName;
   int fd = -1;
+  InProgress* slot = nullptr;
   for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
     tempName = TemporaryName();
-    fd = openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                isPrivate ? 0600 : 0666);
+    fd = CreateInProgress(folder, tempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          isPrivate ? 0600 : 0666, &slot);
     if (fd < 0 && errno != EEXIST) break;
     if (fd < 0) continue;
     // Held until the rename. Another save may have taken the file for a stale
@@ -412,6 +413,8 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd, const
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     if (!SameEntry(fd, folder, tempName)) {
+      LeaveInProgress(slot);
+      slot = nullptr;
       close(fd);
       fd = -1;
       errno = EEXIST;
@@ -419,9 +422,13 @@ bool ReplaceFile(const std::string& path, const std::function<bool(int fd, const
   }
   if (fd < 0) {
     const int error = errno;
+    if (error == ECANCELED) {
+      *why = "the program is ending";
+      SetLastErrorFromErrno(error);
+      return false;
+    }
     return folderFailure(error, PathJoin(folderName, kTempHead));
   }
-  const int slot = EnterInProgress(folder, tempName);
   auto fail = [&](int error) {
     unlinkat(folder, tempName.c_str(), 0);
     LeaveInProgress(slot);

@@ -279,6 +279,9 @@ void RemoveStaleTemporaries(const std::string& path);
 // as its caller named it: what a writer shows names the user's file.
 std::string WithTargetNames(const std::string& text);
 // Removes the temporary files of the replacements in progress, for an end
-// of the program that does not wait for their writers. Takes no lock and
-// allocates nothing: it may run while any other thread is anywhere.
+// of the program that does not wait for their writers (every end but a
+// return from main calls it). Replacements started after it are refused.
+// Takes no lock and allocates nothing: it may run in a signal handler or
+// while any other thread is anywhere. A writer on another thread that is
+// making its file is waited for (up to a second) to remove it.
 void RemoveReplacementsInProgress();

@@ -15,9 +15,23 @@ inline constexpr char kTempHead[] = ".kobrix-";
 std::string TemporaryName();
 bool IsTemporaryName(const std::string& name);
 
-// The slot of name in folder, or -1 when the table is full (the write goes
-// on without one).
-int EnterInProgress(int folder, const std::string& name);
-void LeaveInProgress(int index);
+// One temporary in the table, from before its file is made until after its
+// rename or removal.
+struct InProgress;
+
+// Makes name in folder (openat with flags and mode) with its entry in the
+// table first, so that an end of the program at any moment removes it, and
+// with the signals that may end the program held off meanwhile. Returns
+// the descriptor, or -1 with errno set (EEXIST when the name is taken; the
+// entry is then given back): ECANCELED once the program is ending, EMFILE
+// or ENOMEM when no entry can be had. *entry is set on success.
+int CreateInProgress(int folder, const std::string& name, int flags, int mode, InProgress** entry);
+// The file of entry is renamed or removed: the entry is given back, unless
+// the end took it (its folder then stays open for the end).
+void LeaveInProgress(InProgress* entry);
+
+// For tests: runs when an entry's file has been made, before the entry
+// says so.
+void SetWhileCreatingHook(void (*hook)());
 
 }  // namespace files_internal
