@@ -3,7 +3,6 @@
 // at once. Each case ends a child process, as the program's end would.
 #include "platform/core/replace_temporaries.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,19 +17,6 @@
 #include "support/test_env.h"
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 size_t Temporaries(const std::string& folder) {
   const std::vector<std::string> names = Entries(folder);
