@@ -1043,7 +1043,9 @@ DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size) {
 }
 
 DWORD GetTempPath(DWORD size, LPSTR buffer) {
-  return CopyToBuffer(InstanceTempFolder() + "/", buffer, size);
+  const std::string folder = InstanceTempFolder();
+  if (folder.empty()) return 0;
+  return CopyToBuffer(folder + "/", buffer, size);
 }
 
 UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName) {

@@ -204,7 +204,8 @@ DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
 // A null module is the running executable; a library loaded by LoadLibrary
 // gives its file; any other handle is taken as the program's own instance.
 DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);
-// The folder for temporary files, with a trailing "/": this instance's own.
+// The folder for temporary files, with a trailing "/": this instance's own;
+// 0 when it cannot be made.
 DWORD GetTempPath(DWORD size, LPSTR buffer);
 // "<path>/<up to 3 characters of prefix><4 hex digits>.TMP" in a buffer of
 // MAX_PATH. With unique 0 a new name is found and the empty file created;
