@@ -154,7 +154,12 @@ const std::string& FolderInUse(std::string* why = nullptr) {
     }
   } else if (UsableFolder(folder, why)) {
     m.folderInUse = folder;
-  } else if (!configured && !instance.empty() && folder != instance) {
+  } else if (!configured && instance.empty()) {
+    if (why != nullptr) {
+      *why += FormatText(" Nor can a folder of this program's own be made in the temporary folder '%s'.",
+                         TempFolder());
+    }
+  } else if (!configured && folder != instance) {
     // The project lies in a folder the user may not write (a shared or
     // read-only disk), or its folder for them is not the user's own: its
     // files go to a folder of this instance's own, named as the project's
