@@ -569,10 +569,13 @@ void AudioPlayer::ShowError(int code, const char* arg, const char* caption) {
       text = ui_string::kUnknownError;
       break;
   }
+  // A write that met a full disk says so, naming the file.
+  const char* format = code == kErrWrite && GetLastError() == ERROR_DISK_FULL ? ErrorFormatText(kErrNoSpace)
+                                                                              : GetString(text);
   // A writer of a replacement names the user's file, not its temporary.
   std::string message = text == ui_string::kUnknownError
-                            ? FormatText(GetString(text), code)
-                            : WithTargetNames(FormatText(GetString(text), arg != nullptr ? arg : ""));
+                            ? FormatText(format, code)
+                            : WithTargetNames(FormatText(format, arg != nullptr ? arg : ""));
   if (message.size() > 255) message.resize(255);
   CurrentMessageBoxPresenter().Show(nullptr, message, caption != nullptr ? caption : "", MB_ICONHAND);
 }

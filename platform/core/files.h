@@ -204,7 +204,8 @@ DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
 // A null module is the running executable; a library loaded by LoadLibrary
 // gives its file; any other handle is taken as the program's own instance.
 DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);
-// The folder for temporary files, with a trailing "/": this instance's own.
+// The folder for temporary files, with a trailing "/": this instance's own;
+// 0 when it cannot be made.
 DWORD GetTempPath(DWORD size, LPSTR buffer);
 // "<path>/<up to 3 characters of prefix><4 hex digits>.TMP" in a buffer of
 // MAX_PATH. With unique 0 a new name is found and the empty file created;
@@ -279,6 +280,9 @@ void RemoveStaleTemporaries(const std::string& path);
 // as its caller named it: what a writer shows names the user's file.
 std::string WithTargetNames(const std::string& text);
 // Removes the temporary files of the replacements in progress, for an end
-// of the program that does not wait for their writers. Takes no lock and
-// allocates nothing: it may run while any other thread is anywhere.
+// of the program that does not wait for their writers (every end but a
+// return from main calls it). Replacements started after it are refused.
+// Takes no lock and allocates nothing: it may run in a signal handler or
+// while any other thread is anywhere. A writer on another thread that is
+// making its file is waited for (up to a second) to remove it.
 void RemoveReplacementsInProgress();

@@ -142,9 +142,11 @@ std::string InstanceTempFolder() {
   MakeFolders(base);
   // The process in the name lets a later start sweep a killed instance's folder.
   std::string pattern = base + "/kobrix-" + std::to_string(getpid()) + "-XXXXXX";
+  // Without one, nothing of this instance's may go there: the shared folder
+  // itself holds what other users put in it.
   if (mkdtemp(pattern.data()) == nullptr) {
     SetLastErrorFromErrno(errno);
-    return base;
+    return std::string();
   }
   static bool cleanup_registered = false;
   if (!cleanup_registered) {

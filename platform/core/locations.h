@@ -34,6 +34,7 @@ std::string ProgramFolder();
 std::string TempFolder();
 // A folder of this instance's own below TempFolder(), created on first use
 // and removed with its contents when the process that created it exits.
+// Empty (last error set) when it cannot be made.
 std::string InstanceTempFolder();
 // Removes the instance folders below TempFolder() whose process is gone
 // (killed before it could remove its own).

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/files.h"
 #include "platform/gui/display_lost.h"
 
 namespace x11desk {
@@ -144,6 +145,9 @@ int DisplayLost(Display* d) {
   keeping = true;
   XSetIOErrorExitHandler(d, ReturnToCaller, nullptr);
   if (const DisplayLostHook hook = lost_hook.load()) hook();
+  // The writes in progress (an export the loss interrupted) never finish:
+  // their temporaries go, the files they would replace stay as they were.
+  RemoveReplacementsInProgress();
   std::fprintf(stderr, "kobrix: X connection to %s broken\n", DisplayString(d));
   std::exit(1);
 }

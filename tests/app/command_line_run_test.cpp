@@ -409,6 +409,71 @@ TEST_F(CommandLineRun, AStopDuringALongExportEndsItAndLeavesNoTemporary) {
   std::filesystem::remove(silence);
 }
 
+// The disk fills while an export is written (another program took the
+// room after the export's check of it): the export fails and says that
+// the disk is full, naming the file; the earlier file stays. The export is
+// held (SIGSTOP) while the test fills a small tmpfs, as root mounts it.
+TEST_F(CommandLineRun, AFullDiskDuringAnExportIsNamedWithItsFile) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root: mounts a small tmpfs";
+  const std::string silence = File("silence.wav");
+  constexpr uint32_t kDataBytes = 40u << 20;
+  {
+    WriteTone(silence, 0);
+    std::fstream head(silence, std::ios::in | std::ios::out | std::ios::binary);
+    auto put = [&head](std::streamoff at, uint32_t v) {
+      head.seekp(at);
+      for (int i = 0; i < 4; ++i) head.put(static_cast<char>(v >> (8 * i)));
+    };
+    put(4, 36 + kDataBytes);
+    put(40, kDataBytes);
+  }
+  ASSERT_EQ(truncate(silence.c_str(), 44 + static_cast<off_t>(kDataBytes)), 0);
+  Start();
+  MakeProject(File("p.tml"), {silence});
+  Stop();
+  const std::string small = File("small");
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  if (!Shell("mount -t tmpfs -o size=48m tmpfs " + Quoted(small) + " 2>/dev/null"))
+    GTEST_SKIP() << "a tmpfs can not be mounted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { Shell("umount " + Quoted(at)); }
+  } unmount{small};
+  const std::string target = small + "/out.wav";
+  std::ofstream(target) << "the earlier export";
+  const std::string err = temp_.File("stderr.txt");
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c",
+          ("exec " + ChildEnvironment() + "'" KOBRIX_PROGRAM "' " + Quoted(File("p.tml")) + " /wave " +
+           Quoted(target) + " 2>" + Quoted(err))
+              .c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  started_.push_back(child);
+  // Held once its file is on its way (a guard against a hang: 60 s).
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (Entries(small).size() < 2 && std::chrono::steady_clock::now() < limit && waitpid(child, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(kill(child, SIGSTOP), 0);
+  ASSERT_EQ(Entries(small).size(), 2u) << "the export did not start: " << ReadFile(err);
+  {
+    std::ofstream filler(small + "/filler", std::ios::binary);
+    const std::string block(1 << 16, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+    }
+  }
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(ReadFile(err).find("Not enough free space to write file '" + target + "'"), std::string::npos)
+      << ReadFile(err);
+  EXPECT_EQ(ReadFile(target), "the earlier export");
+  EXPECT_EQ(Entries(small), (std::vector<std::string>{"filler", "out.wav"}));
+}
+
 // A second user on the machine: the runtime folder made first by them is
 // not used, and the links they plant where the program writes are never
 // followed. As root the plants are made as another user (setpriv); else

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/gui/peers.h"
 #include "resources/frame_ids.h"
 #include "program_fixture.h"
+#include "support/file_bytes.h"
 
 namespace apptest {
 namespace {
@@ -324,6 +327,104 @@ TEST_F(SingleInstance, OnADisplayAHangUpOrTheServersEndKeepsUnsavedWorkForTheNex
     EXPECT_EQ(ReadFile(home_->File("KOBRIX30.INI")).find("AUTO_SAVE=0"), std::string::npos) << "autosave went off";
     ExpectOfferedAtTheNextStart(File("tone.wav"));
   }
+}
+
+// On a display under openbox, the X server ends during a long WAVE export
+// from the menu (a project of an hour of silence, a sparse file, with an
+// unsaved change): the program keeps the unsaved work as the autosave and
+// ends with status 1, the earlier file at the target stays whole, and the
+// export's temporary file is gone.
+TEST_F(SingleInstance, TheServersEndDuringAMenuExportLeavesTheEarlierFileAndNoTemporary) {
+  if (!HaveTool("Xvfb") || !HaveTool("xdotool") || !HaveTool("openbox") || !HaveTool("xprop") ||
+      !HaveTool("xwininfo"))
+    GTEST_SKIP() << "needs Xvfb (xvfb), xdotool, openbox and x11-utils";
+  const std::string silence = File("silence.wav");
+  constexpr uint32_t kDataBytes = 44100u * 4 * 3600;
+  WriteTone(silence, 0);
+  {
+    std::fstream head(silence, std::ios::in | std::ios::out | std::ios::binary);
+    auto put = [&head](std::streamoff at, uint32_t v) {
+      head.seekp(at);
+      for (int i = 0; i < 4; ++i) head.put(static_cast<char>(v >> (8 * i)));
+    };
+    put(4, 36 + kDataBytes);
+    put(40, kDataBytes);
+  }
+  ASSERT_EQ(truncate(silence.c_str(), 44 + static_cast<off_t>(kDataBytes)), 0);
+  struct statvfs disk;
+  ASSERT_EQ(statvfs(folder_.path().c_str(), &disk), 0);
+  // The export asks for room for the whole file before it starts.
+  if (static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kDataBytes + (64ull << 20))
+    GTEST_SKIP() << "not enough free disk for the export to start";
+  Start();
+  MakeProject(File("p.tml"), {silence});
+  Stop();
+  const std::string target = File("out.wav");
+  const std::string earlier = "the earlier export";
+  std::ofstream(target) << earlier;
+  const std::string errors = File("first.txt");
+  {
+    OwnDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string on = "DISPLAY=" + display.name() + " ";
+    const pid_t wm = fork();
+    if (wm == 0) {
+      setenv("DISPLAY", display.name().c_str(), 1);
+      const int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) {
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+      }
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    started_.push_back(wm);
+    bool managed = false;
+    for (int i = 0; i < kWaitSteps / 10 && !managed; ++i) {
+      managed = Shell(on + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'");
+      if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(managed) << "openbox did not start";
+    const pid_t first = StartFirst(File("p.tml"), errors, display.name());
+    // The project open, another instance's request adds the silence to it
+    // once more (the range to export): a change nobody saved.
+    const HWND frame = FirstFrame();
+    ASSERT_NE(frame, nullptr);
+    for (int i = 0; i < kWaitSteps && Caption(frame).find("p.tml") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(PeerSendText(frame, kFrameRequestMessage, kFrameRequestOpenFile, silence.c_str()), 1);
+    EXPECT_NE(Caption(frame).find(" * "), std::string::npos) << Caption(frame);
+    const std::vector<std::string> before = Entries(folder_.path());
+    std::string log;
+    ASSERT_TRUE(Shell(on + "sh '" KOBRIX_SOURCE_DIR "/tests/app/menu_export.sh' " + std::to_string(first) + " " +
+                          Quoted(target) + " 2>&1",
+                      &log))
+        << log << ReadFile(errors);
+    // Once the temporary holds a few MB (a guard against a hang: 60 s).
+    std::string temporary;
+    for (int i = 0; i < 6000 && waitpid(first, nullptr, WNOHANG) == 0; ++i) {
+      for (const std::string& name : Entries(folder_.path())) {
+        if (name.rfind(".kobrix-", 0) == 0 && std::filesystem::file_size(File(name)) >= (16u << 20)) temporary = name;
+      }
+      if (!temporary.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (temporary.empty()) {
+      std::string listing;
+      for (const std::string& name : Entries(folder_.path()))
+        listing += name + " " + std::to_string(std::filesystem::file_size(File(name))) + "\n";
+      FAIL() << "the export did not get under way:\n" << listing << ReadFile(errors);
+    }
+    display.End();
+    const int status = Ended(first);
+    ASSERT_NE(status, -1) << "still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << ReadFile(errors);
+    waitpid(wm, nullptr, 0);
+    EXPECT_EQ(ReadFile(target), earlier);
+    EXPECT_EQ(Entries(folder_.path()), before) << ReadFile(errors);
+  }
+  ExpectOfferedAtTheNextStart(silence);
+  std::filesystem::remove(silence);
 }
 
 // An export asked of a start beside a running instance is not done, and

@@ -287,6 +287,60 @@ TEST_F(TransitionExport, AProjectInAFolderTheUserMayNotWriteIsExportedWithItsTra
     EXPECT_NE(entry.path().filename().string().rfind("vfx", 0), 0u) << entry.path() << " was left behind";
 }
 
+// A shared temporary folder out of inodes (a small tmpfs, filled), where
+// no folder of the instance's own can be made, and a user's project in a
+// folder he may not write: the transitions have nowhere of his own to go.
+// In the shared folder nobody has planted p.vfx, as a folder open to all
+// or as a link to a folder of his: the export fails and says why, and
+// nothing lands in nobody's folder. Run as root, which mounts the tmpfs and
+// runs the program as another user (65533) than the planter.
+TEST_F(TransitionExport, ATemporaryFolderOutOfInodesSendsNoRenderIntoAnotherUsersFolder) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root: mounts a tmpfs and runs the program as two other users";
+  if (!HaveTool("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+  const std::string project = MakeOverlap();
+  std::filesystem::remove_all(File("p.vfx"));
+  const std::string program = ProgramForOthers();
+  // The project's folder: the user reads it and may not write it.
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string own = File("own");
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(chown(own.c_str(), 65533, 65533), 0);
+  const std::string shared = File("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+  if (!Shell("mount -t tmpfs -o size=4m,nr_inodes=64,mode=1777 tmpfs " + Quoted(shared) + " 2>/dev/null"))
+    GTEST_SKIP() << "a tmpfs can not be mounted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { Shell("umount " + Quoted(at)); }
+  } unmount{shared};
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "p.vfx a link to nobody's folder" : "p.vfx nobody's folder");
+    Shell("rm -rf " + Quoted(shared) + "/*");
+    const std::string his = shared + (link ? "/his" : "/p.vfx");
+    ASSERT_TRUE(Shell(asNobody + "sh -c " + Quoted("mkdir " + his + " && chmod 777 " + his)));
+    if (link) ASSERT_TRUE(Shell(asNobody + "ln -s " + Quoted(his) + " " + Quoted(shared + "/p.vfx")));
+    // Every inode taken: no folder can be made there any more.
+    for (int i = 0; i < 100 && std::ofstream(shared + "/fill" + std::to_string(i)); ++i) {
+    }
+    ASSERT_NE(mkdir((shared + "/probe").c_str(), 0700), 0);
+    std::string errors;
+    const bool exported =
+        Shell("setpriv --reuid=65533 --regid=65533 --clear-groups env KOBRIX_HOME=" + Quoted(own) +
+                  " XDG_STATE_HOME=" + Quoted(own) + " XDG_RUNTIME_DIR=" + Quoted(own) + " TMPDIR=" + Quoted(shared) +
+                  " KOBRIX_GUI=headless KOBRIX_AUDIO=virtual timeout 60 " + Quoted(program) + " " + Quoted(project) +
+                  " /avi " + Quoted(own + "/out.avi") + " 2>&1",
+              &errors);
+    EXPECT_FALSE(exported) << errors;
+    EXPECT_NE(errors.find("for the rendered transitions can not be made. Nor can a folder of this program's own "
+                          "be made in the temporary folder '" + shared + "'."),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(std::filesystem::is_empty(his)) << "a render went into nobody's folder";
+    EXPECT_FALSE(std::filesystem::exists(File("p.vfx")));
+  }
+}
+
 // Where transitions can not be written, the export writes nothing, and
 // says which transition and why: the command line with status 1 on its
 // standard error, the menu in a box.

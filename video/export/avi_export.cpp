@@ -428,6 +428,8 @@ bool AviExport::Run(Film* segments) {
   } catch (const Failure& f) {
     code = f.code;
     argument = f.argument;
+    // A write that met a full disk says so, naming the file.
+    if (code == kErrWrite && GetLastError() == ERROR_DISK_FULL) code = kErrNoSpace;
   } catch (const TooLarge&) {
     // Recompressed frames came out larger than the frames they stand for.
     code = kErrCancelled;
@@ -440,7 +442,7 @@ bool AviExport::Run(Film* segments) {
     const int32_t closed = AviWriter::Close(writer_);
     writer_ = nullptr;
     if (code == kErrOk && closed != kErrOk) {
-      code = closed;
+      code = closed == kErrWrite && GetLastError() == ERROR_DISK_FULL ? kErrNoSpace : closed;
       argument = path_;
     }
   }

@@ -1,8 +1,11 @@
 #include "video/transitions/vfx_render.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -79,17 +82,35 @@ Module& M() {
   return *module;
 }
 
-// The attributes tell what the folder's owner may do; another user (a
-// project on a shared disk) is asked for himself.
-bool WritableFolder(const std::string& folder) {
-  const DWORD attributes = GetFileAttributes(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(attributes & FILE_ATTRIBUTE_READONLY) && access(NativePath(folder).c_str(), W_OK | X_OK) == 0;
+// What a folder for the rendered files is: one that only this user may
+// write, reached without following a link at its name, is kOwn; what others
+// could enter or replace (a folder or a link another user planted in a
+// shared folder, one open to the group) would receive, or swap, the files.
+enum class FolderKind { kOwn, kNotWritable, kOthers };
+
+FolderKind KindOfFolder(const std::string& folder) {
+  const std::string native = NativePath(folder);
+  const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info;
+  const bool seen = fd >= 0 && fstat(fd, &info) == 0;
+  if (fd >= 0) close(fd);
+  if (!seen) {
+    // A link (to a folder or not) is another's way in; anything else that
+    // is no folder cannot be written into.
+    struct stat there;
+    return lstat(native.c_str(), &there) == 0 && S_ISLNK(there.st_mode) ? FolderKind::kOthers
+                                                                         : FolderKind::kNotWritable;
+  }
+  if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return FolderKind::kOthers;
+  // The owner's own write permission, as the attributes tell it (root may
+  // write anyway), and then whether this user may.
+  if ((info.st_mode & S_IWUSR) == 0 || access(native.c_str(), W_OK | X_OK) != 0) return FolderKind::kNotWritable;
+  return FolderKind::kOwn;
 }
 
 // Makes folder when missing (remembering it among the folders made);
-// true when it is a folder that can be written, else why says so. Under
-// the settings lock.
+// true when it is a folder of the user's own, else why says so. Under the
+// settings lock.
 bool UsableFolder(const std::string& folder, std::string* why) {
   Module& m = M();
   auto unusable = [&](const char* text) {
@@ -97,14 +118,21 @@ bool UsableFolder(const std::string& folder, std::string* why) {
     return false;
   };
   if (folder.empty()) return unusable("There is no folder for the rendered transitions.");
-  if (GetFileAttributes(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (!CreateDirectory(folder.c_str(), nullptr))
+  struct stat there;
+  if (lstat(NativePath(folder).c_str(), &there) != 0) {
+    if (mkdir(NativePath(folder).c_str(), 0700) != 0)
       return unusable("The folder '%s' for the rendered transitions can not be made.");
     m.createdFolders.insert(m.createdFolders.begin(), folder);
-  } else if (!WritableFolder(folder)) {
-    return unusable("The folder '%s' for the rendered transitions is not a folder that can be written.");
   }
-  return true;
+  switch (KindOfFolder(folder)) {
+    case FolderKind::kOwn:
+      return true;
+    case FolderKind::kNotWritable:
+      return unusable("The folder '%s' for the rendered transitions is not a folder that can be written.");
+    case FolderKind::kOthers:
+      break;
+  }
+  return unusable("The folder '%s' for the rendered transitions is not a folder of your own that only you may write.");
 }
 
 // The folder files go to, made when missing; "" when it cannot be used,
@@ -116,12 +144,26 @@ const std::string& FolderInUse(std::string* why = nullptr) {
   if (m.defaultFolder.empty()) m.defaultFolder = instance;
   const bool configured = !m.settings.tempDirectory.empty();
   const std::string folder = configured ? m.settings.tempDirectory : m.defaultFolder;
-  if (UsableFolder(folder, why)) {
+  if (folder.empty()) {
+    // No project, and no folder of this instance's own in the temporary
+    // folder (out of room, or closed): the shared folder itself is not used.
+    if (why != nullptr) {
+      *why = FormatText("There is no folder for the rendered transitions: a folder of this program's own can not "
+                        "be made in the temporary folder '%s'.",
+                        TempFolder());
+    }
+  } else if (UsableFolder(folder, why)) {
     m.folderInUse = folder;
-  } else if (!configured && !instance.empty() && folder != instance) {
+  } else if (!configured && instance.empty()) {
+    if (why != nullptr) {
+      *why += FormatText(" Nor can a folder of this program's own be made in the temporary folder '%s'.",
+                         TempFolder());
+    }
+  } else if (!configured && folder != instance) {
     // The project lies in a folder the user may not write (a shared or
-    // read-only disk): its files go to a folder of this instance's own,
-    // named as the project's would be, made and cleaned the same way.
+    // read-only disk), or its folder for them is not the user's own: its
+    // files go to a folder of this instance's own, named as the project's
+    // would be, made and cleaned the same way.
     const std::string own = instance + "/" + PathFileName(folder);
     if (UsableFolder(own, nullptr)) {
       m.folderInUse = own;
@@ -362,6 +404,15 @@ bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std:
   const bool made = FormatFileName(path, folder, stampA, stampB);
   if (!made && why != nullptr) *why = FormatText("The path of a rendered transition in '%s' is too long.", folder);
   return made;
+}
+
+bool StartFile(const char* path) {
+  const std::string native = NativePath(path);
+  if (unlink(native.c_str()) != 0 && errno != ENOENT) return false;
+  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 void CleanTempDir() {

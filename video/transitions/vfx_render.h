@@ -65,6 +65,10 @@ void SetTempDir(const char* projectPath);
 // folder in use, made when missing. False when the folder cannot be made
 // or written, or the path would pass 260 characters; why then says which.
 bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why = nullptr);
+// Replaces whatever is at path (a file MakeFileName gave) by an empty file
+// that only the user may read and write, for the render to write into.
+// False, with errno set, when it cannot be made.
+bool StartFile(const char* path);
 // At program end, with ClearFiles on: deletes the transition files of the
 // folders the module made, and those folders. The file of a job still
 // running stays.

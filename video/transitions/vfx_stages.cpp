@@ -341,10 +341,9 @@ int32_t VFXStages::WriteFrames(VFXQueue& job) {
     return 0;
   }
   const std::string unwritten = FormatText("The file '%s' can not be written.", path);
-  DeleteFile(path);
   AviWriter* writer = nullptr;
   int32_t number = 0;
-  if (AviWriter::Open(&writer, path, &main) != 0) {
+  if (!VFXRender::StartFile(path) || AviWriter::Open(&writer, path, &main) != 0) {
     job.Fail(unwritten);
     return 0;
   }

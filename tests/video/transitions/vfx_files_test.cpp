@@ -36,6 +36,12 @@ TEST_F(FilesTest, FolderTable) {
        folder.Path("mine/vfx007_012.avi"), ""},
       {"a read-only folder", "", folder.Path("locked"), "(none)",
        "The folder '" + folder.Path("locked") + "' for the rendered transitions is not a folder that can be written."},
+      {"open to the group", "", folder.Path("shared"), "(none)",
+       "The folder '" + folder.Path("shared") +
+           "' for the rendered transitions is not a folder of your own that only you may write."},
+      {"a link to a folder", "", folder.Path("link"), "(none)",
+       "The folder '" + folder.Path("link") +
+           "' for the rendered transitions is not a folder of your own that only you may write."},
       {"a plain file", "", folder.Path("plain"), "(none)",
        "The folder '" + folder.Path("plain") + "' for the rendered transitions is not a folder that can be written."},
       {"under a plain file", "", folder.Path("plain/sub"), "(none)",
@@ -47,7 +53,14 @@ TEST_F(FilesTest, FolderTable) {
        InstanceTempFolder() + "/shut.vfx/vfx007_012.avi", ""},
       {"beside the project, a plain file", folder.Path("flat.tml"), "",
        InstanceTempFolder() + "/flat.vfx/vfx007_012.avi", ""},
+      {"beside the project, a link to a folder", folder.Path("linked.tml"), "",
+       InstanceTempFolder() + "/linked.vfx/vfx007_012.avi", ""},
   };
+  fs::create_directory(folder.Path("shared"));
+  chmod(folder.Path("shared").c_str(), 0775);
+  fs::create_directory(folder.Path("elsewhere"));
+  fs::create_directory_symlink(folder.Path("elsewhere"), folder.Path("link"));
+  fs::create_directory_symlink(folder.Path("elsewhere"), folder.Path("linked.vfx"));
   fs::create_directory(folder.Path("locked"));
   chmod(folder.Path("locked").c_str(), 0555);
   fs::create_directory(folder.Path("shut.vfx"));
@@ -73,6 +86,7 @@ TEST_F(FilesTest, FolderTable) {
   EXPECT_EQ(Name(1234, 5), folder.Path("mine/vfx1234_005.avi"));
   chmod(folder.Path("locked").c_str(), 0755);
   chmod(folder.Path("shut.vfx").c_str(), 0755);
+  EXPECT_TRUE(fs::is_empty(folder.Path("elsewhere")));
 }
 
 TEST_F(FilesTest, CleaningRemovesOnlyItsOwnFoldersAndTheirTransitionFiles) {

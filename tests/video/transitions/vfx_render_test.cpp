@@ -1,6 +1,8 @@
 // The background render: overlapping clips turn into a temporary AVI file
 // of key frames, each the blend of the two clips' pictures, while the
 // program goes on; a change or a stop in the middle leaves no half file.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -111,6 +113,12 @@ TEST_P(FfmpegPairTest, EachKindRendersBesideTheProject) {
     const int soft = kind == 0 ? 0 : 6;
     vfx.SetTransition(t, kind, static_cast<uint32_t>(soft));
     WaitRendered(t);
+    // Only the user may read the files, or enter their folder.
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(stat(folder.Path("show.vfx").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
     // Ten key frames at the project's rate and the clips' size.
     const std::vector<BYTE> probe = video_test::Capture(
         "ffprobe -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate -show_entries "
