@@ -213,6 +213,15 @@ void LeaveInProgress(InProgress* slot) {
 
 void SetWhileCreatingHook(void (*hook)()) { g_whileCreating.store(hook); }
 
+bool EndWaitsForAWriter() {
+  for (SlotBlock* block = &g_firstBlock; block != nullptr; block = block->next.load()) {
+    for (InProgress& slot : block->slots) {
+      if (slot.state.load() == kSlotEndedCreating) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace files_internal
 
 using namespace files_internal;
@@ -235,9 +244,6 @@ void RemoveReplacementsInProgress() {
   for (long waited = 0; waiting && waited < kCreateWaitMs; ++waited) {
     const timespec step{0, 1'000'000};
     nanosleep(&step, nullptr);
-    waiting = false;
-    for (SlotBlock* block = &g_firstBlock; block != nullptr; block = block->next.load()) {
-      for (InProgress& slot : block->slots) waiting = waiting || slot.state.load() == kSlotEndedCreating;
-    }
+    waiting = EndWaitsForAWriter();
   }
 }

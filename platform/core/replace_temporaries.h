@@ -33,5 +33,8 @@ void LeaveInProgress(InProgress* entry);
 // For tests: runs when an entry's file has been made, before the entry
 // says so.
 void SetWhileCreatingHook(void (*hook)());
+// For tests: the end has taken an entry whose file is being made and waits
+// for its writer.
+bool EndWaitsForAWriter();
 
 }  // namespace files_internal

@@ -25,6 +25,21 @@ namespace {
 
 class CommandLineRun : public ProgramTest {
  protected:
+  // Starts kobrix with the project and "/wave target", its standard error
+  // into err, and goes on at once.
+  pid_t StartWaveExport(const std::string& project, const std::string& target, const std::string& err) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl("/bin/sh", "sh", "-c",
+            ("exec " + ChildEnvironment() + "'" KOBRIX_PROGRAM "' " + Quoted(project) + " /wave " + Quoted(target) +
+             " 2>" + Quoted(err))
+                .c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    started_.push_back(child);
+    return child;
+  }
   // A project holding the tone (and the picture, when ffmpeg is here).
   std::string Project(bool withVideo) {
     WriteTone(File("tone.wav"), withVideo ? 2000 : 3000);
@@ -346,17 +361,7 @@ TEST_F(CommandLineRun, AStopDuringALongExportEndsItAndLeavesNoTemporary) {
   // costs no disk. Its export takes longer than the grace.
   const std::string silence = File("silence.wav");
   constexpr uint32_t kDataBytes = 3'900'000'000u;
-  {
-    WriteTone(silence, 0);
-    std::fstream head(silence, std::ios::in | std::ios::out | std::ios::binary);
-    auto put = [&head](std::streamoff at, uint32_t v) {
-      head.seekp(at);
-      for (int i = 0; i < 4; ++i) head.put(static_cast<char>(v >> (8 * i)));
-    };
-    put(4, 36 + kDataBytes);
-    put(40, kDataBytes);
-  }
-  ASSERT_EQ(truncate(silence.c_str(), 44 + static_cast<off_t>(kDataBytes)), 0);
+  WriteSilence(silence, kDataBytes);
   struct statvfs disk;
   ASSERT_EQ(statvfs(folder_.path().c_str(), &disk), 0);
   // The export asks for room for the whole file before it starts.
@@ -372,16 +377,7 @@ TEST_F(CommandLineRun, AStopDuringALongExportEndsItAndLeavesNoTemporary) {
     SCOPED_TRACE(second ? "a second signal" : "one signal");
     std::ofstream(target) << earlier;
     const std::vector<std::string> before = Entries(folder_.path());
-    const pid_t child = fork();
-    if (child == 0) {
-      execl("/bin/sh", "sh", "-c",
-            ("exec " + ChildEnvironment() + "'" KOBRIX_PROGRAM "' " + Quoted(File("p.tml")) + " /wave " +
-             Quoted(target) + " 2>" + Quoted(err))
-                .c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    started_.push_back(child);
+    const pid_t child = StartWaveExport(File("p.tml"), target, err);
     // Once the new file is on its way (a guard against a hang: 60 s).
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Entries(folder_.path()) == before && std::chrono::steady_clock::now() < limit &&
@@ -417,41 +413,19 @@ TEST_F(CommandLineRun, AFullDiskDuringAnExportIsNamedWithItsFile) {
   if (getuid() != 0) GTEST_SKIP() << "needs root: mounts a small tmpfs";
   const std::string silence = File("silence.wav");
   constexpr uint32_t kDataBytes = 40u << 20;
-  {
-    WriteTone(silence, 0);
-    std::fstream head(silence, std::ios::in | std::ios::out | std::ios::binary);
-    auto put = [&head](std::streamoff at, uint32_t v) {
-      head.seekp(at);
-      for (int i = 0; i < 4; ++i) head.put(static_cast<char>(v >> (8 * i)));
-    };
-    put(4, 36 + kDataBytes);
-    put(40, kDataBytes);
-  }
-  ASSERT_EQ(truncate(silence.c_str(), 44 + static_cast<off_t>(kDataBytes)), 0);
+  WriteSilence(silence, kDataBytes);
   Start();
   MakeProject(File("p.tml"), {silence});
   Stop();
   const std::string small = File("small");
   ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
-  if (!Shell("mount -t tmpfs -o size=48m tmpfs " + Quoted(small) + " 2>/dev/null"))
+  const ScopedTmpfs tmpfs(small, "size=48m");
+  if (!tmpfs.mounted())
     GTEST_SKIP() << "a tmpfs can not be mounted here";
-  struct Unmount {
-    std::string at;
-    ~Unmount() { Shell("umount " + Quoted(at)); }
-  } unmount{small};
   const std::string target = small + "/out.wav";
   std::ofstream(target) << "the earlier export";
   const std::string err = temp_.File("stderr.txt");
-  const pid_t child = fork();
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c",
-          ("exec " + ChildEnvironment() + "'" KOBRIX_PROGRAM "' " + Quoted(File("p.tml")) + " /wave " +
-           Quoted(target) + " 2>" + Quoted(err))
-              .c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  started_.push_back(child);
+  const pid_t child = StartWaveExport(File("p.tml"), target, err);
   // Held once its file is on its way (a guard against a hang: 60 s).
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (Entries(small).size() < 2 && std::chrono::steady_clock::now() < limit && waitpid(child, nullptr, WNOHANG) == 0)

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +75,27 @@ void WriteTone(const std::string& path, int ms, int hz, int rate) {
     u16(static_cast<uint16_t>(v));
     u16(static_cast<uint16_t>(v));
   }
+}
+
+ScopedTmpfs::ScopedTmpfs(const std::string& at, const std::string& options)
+    : at_(at), mounted_(Shell("mount -t tmpfs -o " + options + " tmpfs " + Quoted(at) + " 2>/dev/null")) {}
+
+ScopedTmpfs::~ScopedTmpfs() {
+  if (mounted_) Shell("umount " + Quoted(at_));
+}
+
+void WriteSilence(const std::string& path, uint32_t dataBytes) {
+  WriteTone(path, 0);
+  {
+    std::fstream head(path, std::ios::in | std::ios::out | std::ios::binary);
+    auto put = [&head](std::streamoff at, uint32_t v) {
+      head.seekp(at);
+      for (int i = 0; i < 4; ++i) head.put(static_cast<char>(v >> (8 * i)));
+    };
+    put(4, 36 + dataBytes);
+    put(40, dataBytes);
+  }
+  ASSERT_EQ(truncate(path.c_str(), 44 + static_cast<off_t>(dataBytes)), 0);
 }
 
 std::string ReadFile(const std::string& path) {

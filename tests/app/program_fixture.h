@@ -28,7 +28,24 @@ bool HaveTool(const char* tool);
 bool Shell(const std::string& command, std::string* output = nullptr);
 // A 16-bit stereo sine of hz at rate for ms.
 void WriteTone(const std::string& path, int ms, int hz = 440, int rate = 44100);
+// A 16-bit stereo 44.1 kHz WAVE of dataBytes of silence, as a sparse file
+// that costs no disk, for exports that last.
+void WriteSilence(const std::string& path, uint32_t dataBytes);
 std::string ReadFile(const std::string& path);
+// A tmpfs mounted on the folder at (root only) for the holder's life;
+// mounted() is false where none can be mounted here.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const std::string& at, const std::string& options);
+  ~ScopedTmpfs();
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string at_;
+  bool mounted_;
+};
 // A path in single quotes, for the shell.
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 

@@ -340,17 +340,7 @@ TEST_F(SingleInstance, TheServersEndDuringAMenuExportLeavesTheEarlierFileAndNoTe
     GTEST_SKIP() << "needs Xvfb (xvfb), xdotool, openbox and x11-utils";
   const std::string silence = File("silence.wav");
   constexpr uint32_t kDataBytes = 44100u * 4 * 3600;
-  WriteTone(silence, 0);
-  {
-    std::fstream head(silence, std::ios::in | std::ios::out | std::ios::binary);
-    auto put = [&head](std::streamoff at, uint32_t v) {
-      head.seekp(at);
-      for (int i = 0; i < 4; ++i) head.put(static_cast<char>(v >> (8 * i)));
-    };
-    put(4, 36 + kDataBytes);
-    put(40, kDataBytes);
-  }
-  ASSERT_EQ(truncate(silence.c_str(), 44 + static_cast<off_t>(kDataBytes)), 0);
+  WriteSilence(silence, kDataBytes);
   struct statvfs disk;
   ASSERT_EQ(statvfs(folder_.path().c_str(), &disk), 0);
   // The export asks for room for the whole file before it starts.

@@ -307,12 +307,9 @@ TEST_F(TransitionExport, ATemporaryFolderOutOfInodesSendsNoRenderIntoAnotherUser
   ASSERT_EQ(chown(own.c_str(), 65533, 65533), 0);
   const std::string shared = File("shared");
   ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
-  if (!Shell("mount -t tmpfs -o size=4m,nr_inodes=64,mode=1777 tmpfs " + Quoted(shared) + " 2>/dev/null"))
+  const ScopedTmpfs tmpfs(shared, "size=4m,nr_inodes=64,mode=1777");
+  if (!tmpfs.mounted())
     GTEST_SKIP() << "a tmpfs can not be mounted here";
-  struct Unmount {
-    std::string at;
-    ~Unmount() { Shell("umount " + Quoted(at)); }
-  } unmount{shared};
   const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   for (const bool link : {false, true}) {
     SCOPED_TRACE(link ? "p.vfx a link to nobody's folder" : "p.vfx nobody's folder");

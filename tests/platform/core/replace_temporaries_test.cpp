@@ -69,7 +69,8 @@ TEST(ReplaceTemporaries, TheEndRemovesEveryTemporaryOfManyWritesAtOnce) {
 
 // The end comes from another thread (a signal's, a lost display's) while a
 // writer makes its temporary (made, not yet marked as made): the file is not
-// left behind. The writer's pause gives the end the time to come.
+// left behind. The writer goes on only once the end has taken its entry,
+// however late the end's thread runs.
 TEST(ReplaceTemporaries, AnEndWhileATemporaryIsMadeLeavesNothing) {
   TestFolder dir("replace-temporaries");
   ASSERT_TRUE(dir.ok());
@@ -83,7 +84,7 @@ TEST(ReplaceTemporaries, AnEndWhileATemporaryIsMadeLeavesNothing) {
         RemoveReplacementsInProgress();
         _exit(0);
       }).detach();
-      usleep(200'000);
+      for (int i = 0; i < 60000 && !files_internal::EndWaitsForAWriter(); ++i) usleep(1000);
     });
     const bool written = ReplaceFileAtomically(target, [](int fd, const std::string&) {
       return write(fd, "new", 3) == 3;
