@@ -83,14 +83,19 @@ TEST_F(AviClaims, AHeadOfCountlessFramesOverAHugeMoviCostsWhatTheFileHolds) {
   ASSERT_TRUE(WriteSparseFile(huge, std::vector<unsigned char>(b.begin(), b.end()), size));
 
   Start();
+  MakeProject(File("one.tml"), {File("one.avi")});
   MakeProject(File("p.tml"), {huge});
   Stop();
+  // What the program itself costs (a build under the sanitizers holds far
+  // more of its own) is measured on the same film as ffmpeg wrote it.
   std::string errors;
+  const Cost plain = Measured(Quoted(File("one.tml")) + " /avi " + Quoted(File("one-out.avi")), &errors);
+  ASSERT_EQ(plain.status, 0) << errors;
   const Cost cost = Measured(Quoted(File("p.tml")) + " /avi " + Quoted(File("out.avi")), &errors);
   ASSERT_EQ(cost.status, 0) << errors;
   // The index held 16 bytes for every 8 of movi: 2.2 GB, half a minute.
-  EXPECT_LT(cost.peakKb, 100 * 1024) << "KB at the most";
-  EXPECT_LT(cost.seconds, 5.0) << "seconds of processor time";
+  EXPECT_LT(cost.peakKb, plain.peakKb + 100 * 1024) << "KB at the most, beside " << plain.peakKb;
+  EXPECT_LT(cost.seconds, plain.seconds + 5.0) << "seconds of processor time, beside " << plain.seconds;
   EXPECT_TRUE(std::filesystem::exists(File("out.avi")));
 }
 
