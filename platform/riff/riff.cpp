@@ -105,7 +105,11 @@ class MmioFile {
     while (count > 0) {
       ssize_t n = pwrite(fd_, p, count, offset);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        // Callers name the cause: a full disk is not a broken one.
+        SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
+        return false;
+      }
       p += n;
       offset += n;
       count -= static_cast<size_t>(n);

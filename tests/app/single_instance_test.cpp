@@ -341,10 +341,7 @@ TEST_F(SingleInstance, TheServersEndDuringAMenuExportLeavesTheEarlierFileAndNoTe
   const std::string silence = File("silence.wav");
   constexpr uint32_t kDataBytes = 44100u * 4 * 3600;
   WriteSilence(silence, kDataBytes);
-  struct statvfs disk;
-  ASSERT_EQ(statvfs(folder_.path().c_str(), &disk), 0);
-  // The export asks for room for the whole file before it starts.
-  if (static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kDataBytes + (64ull << 20))
+  if (!DiskHasRoomFor(folder_.path(), kDataBytes))
     GTEST_SKIP() << "not enough free disk for the export to start";
   Start();
   MakeProject(File("p.tml"), {silence});
