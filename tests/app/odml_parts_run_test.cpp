@@ -108,8 +108,9 @@ TEST_F(OdmlParts, DamagedHeadsAndPartChainsGiveEveryFrameAndTheWholeSound) {
     ASSERT_EQ(Frames(film), frames_) << "ffmpeg reads it whole";
     ASSERT_EQ(Sound(film), sound_) << "ffmpeg reads it whole";
     RunCost cost;
-    EXPECT_EQ(Export(true, &cost), frames_);
-    EXPECT_TRUE(Export(false, &cost) == sound_);
+    const std::string frames = Export(true, &cost), sound = Export(false, &cost);
+    EXPECT_TRUE(frames == frames_) << std::count(frames.begin(), frames.end(), '\n') << " frames";
+    EXPECT_TRUE(sound == sound_) << sound.size() << " bytes of sound";
   }
 }
 
@@ -152,7 +153,7 @@ TEST_F(OdmlParts, AnIndexNamingOneSpotOverAndOverCostsWhatTheFileHolds) {
         SCOPED_TRACE(video ? "the film" : "the sound");
         RunCost cost;
         const std::string got = Export(video, &cost, cap);
-        EXPECT_TRUE(got == (video ? frames_ : sound_));
+        EXPECT_TRUE(got == (video ? frames_ : sound_)) << got.size() << " bytes decoded";
         const RunCost& base = plain[video];
         // Before, 26 s and 784 MB for 128 MB, 24 GB for 4 GB.
         EXPECT_LT(cost.peakKb, base.peakKb + 64 * 1024) << "KB at the most, beside " << base.peakKb;
