@@ -155,7 +155,7 @@ TEST_F(OdmlParts, AnIndexNamingOneSpotOverAndOverCostsWhatTheFileHolds) {
         const std::string got = Export(video, &cost, cap);
         EXPECT_TRUE(got == (video ? frames_ : sound_)) << got.size() << " bytes decoded";
         const RunCost& base = plain[video];
-        // Before, 26 s and 784 MB for 128 MB, 24 GB for 4 GB.
+        // An index taken at its word held 784 MB for 128 MB, 24 GB for 4 GB.
         EXPECT_LT(cost.peakKb, base.peakKb + 64 * 1024) << "KB at the most, beside " << base.peakKb;
         EXPECT_LT(cost.seconds, base.seconds + 2.0) << "seconds of processor time, beside " << base.seconds;
       }
