@@ -344,7 +344,7 @@ int TReadAVIAudio::Parse(AudioChunkWalker& walker) {
   if (!walker.FindIn(riffChunk, kListId, kMovi, &movi) || movi.available < 4) return kErrInvalidFormat;
   // A file over 1 GB goes on in further parts, each with its "movi".
   const std::vector<AviMoviPart> parts =
-      FindAviParts(walker, riffChunk, AviMoviPart{movi.dwDataOffset + 4, movi.DataEnd()});
+      FindAviParts(walker, AviMoviPart{movi.dwDataOffset + 4, movi.DataEnd()});
   if (!superIndex.empty() && ReadOdml(walker, superIndex, parts)) return kErrOk;
   if (parts.size() == 1 && (mainHeader.dwFlags & AVIF_HASINDEX) != 0) {
     if (ReadIndex(walker, movi) == 0 && indexCount > 0) return kErrOk;

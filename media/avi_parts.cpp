@@ -58,13 +58,23 @@ bool InsideAPart(const std::vector<AviMoviPart>& parts, std::int64_t position, s
   return position - 8 >= part.first && position + size <= part.end;
 }
 
+// What the entries read so far leave for the next: a stream's chunks
+// follow one another through the parts, each after the one before it, and
+// none lies inside the index chunk that names it (indexFirst to indexEnd).
+// So an index names no more chunks than the parts can hold.
+struct IndexWalk {
+  std::int64_t next = 0;
+  std::int64_t indexFirst = 0;
+  std::int64_t indexEnd = 0;
+};
+
 // The entries of an index of chunks whose 24-byte head is head; read(at,
 // out, count) gives count bytes of its entries from byte at of them, of
 // which there are bytes. *more becomes false once add wants no more.
 template <class Read>
 bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std::vector<AviMoviPart>& parts,
                     const std::function<bool(FOURCC)>& ours,
-                    const std::function<bool(const AviIndexedChunk&)>& add, bool* more) {
+                    const std::function<bool(const AviIndexedChunk&)>& add, IndexWalk* walk, bool* more) {
   const std::int64_t longs = ReadLE16(head);
   const std::int64_t count = ReadLE32(head + 4);
   const FOURCC id = ReadLE32(head + 8);
@@ -85,7 +95,12 @@ bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std
       chunk.position = static_cast<std::int64_t>(base) + ReadLE32(e);
       chunk.size = size & 0x7FFFFFFF;
       chunk.key = (size & 0x80000000) == 0;
-      if (!InsideAPart(parts, chunk.position, chunk.size)) return false;
+      // Entries of zero size that all name one place would otherwise make
+      // a few bytes of a sparse file cost gigabytes.
+      if (!InsideAPart(parts, chunk.position, chunk.size) || chunk.position - 8 < walk->next ||
+          (chunk.position + chunk.size > walk->indexFirst && chunk.position - 8 < walk->indexEnd))
+        return false;
+      walk->next = chunk.position + chunk.size;
       if (!add(chunk)) {
         *more = false;
         return true;
@@ -98,18 +113,30 @@ bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std
 
 }  // namespace
 
-std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AudioChunk& riff, const AviMoviPart& first) {
+std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPart& first) {
   std::vector<AviMoviPart> parts{first};
   const std::int64_t size = walker.FileSize();
-  std::int64_t position = walker.Next(riff, size);
+  // Each part is looked for after the "movi" of the one before, not where
+  // that part's RIFF says it ends: a RIFF size never written, too short for
+  // its movi, or covering the parts after it hides none of them, as ffmpeg
+  // finds them through the index.
+  std::int64_t position = first.end + ((first.end - first.first) & 1);
   AudioChunk part;
   for (int i = 0; i < kMaxParts && walker.ChunkAt(position, size, &part); ++i) {
     if (part.ckid == kRiffId && part.fccType != kAvix) break;  // another file's form
-    AudioChunk movi;
-    if (part.ckid == kRiffId && walker.FindIn(part, kListId, kMovi, &movi) && movi.available >= 4 &&
-        movi.dwDataOffset > parts.back().first)
-      parts.push_back({movi.dwDataOffset + 4, movi.DataEnd()});
     position = walker.Next(part, size);
+    if (part.ckid != kRiffId) continue;
+    AudioChunk movi;
+    bool found = walker.FindIn(part, kListId, kMovi, &movi);
+    if (!found && part.available < size - part.dwDataOffset) {
+      AudioChunk rest = part;  // a size too short for the movi it holds
+      rest.available = size - part.dwDataOffset;
+      found = walker.FindIn(rest, kListId, kMovi, &movi);
+    }
+    if (found && movi.available >= 4 && movi.dwDataOffset > parts.back().first) {
+      parts.push_back({movi.dwDataOffset + 4, movi.DataEnd()});
+      position = walker.Next(movi, size);
+    }
   }
   return parts;
 }
@@ -126,7 +153,8 @@ bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, cons
       std::copy_n(&indx[static_cast<std::size_t>(kIndexHeaderSize + at)], count, out);
       return true;
     };
-    return ReadChunkIndex(head, entries, fromIndx, parts, ours, add, &more);
+    IndexWalk walk;
+    return ReadChunkIndex(head, entries, fromIndx, parts, ours, add, &walk, &more);
   }
   if (head[3] != kIndexOfIndexes || ReadLE16(head) != kSuperEntrySize / 4) return false;
   const std::int64_t count = ReadLE32(head + 4);
@@ -134,6 +162,7 @@ bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, cons
   // Each chunk index lies after the one before, so the file is read once
   // at most, however many entries name it.
   std::int64_t before = 0;
+  IndexWalk walk;
   for (std::int64_t i = 0; i < count && more; ++i) {
     const std::uint64_t at = ReadLE64(&indx[static_cast<std::size_t>(kIndexHeaderSize + i * kSuperEntrySize)]);
     AudioChunk ix;
@@ -147,7 +176,10 @@ bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, cons
     auto fromFile = [&](std::int64_t offset, BYTE* out, std::int64_t n) {
       return walker.ReadExact(from + offset, out, n);
     };
-    if (!ReadChunkIndex(ixHead, ix.cksize - kIndexHeaderSize, fromFile, parts, ours, add, &more)) return false;
+    walk.indexFirst = static_cast<std::int64_t>(at);
+    walk.indexEnd = ix.dwDataOffset + ix.cksize;
+    if (!ReadChunkIndex(ixHead, ix.cksize - kIndexHeaderSize, fromFile, parts, ours, add, &walk, &more))
+      return false;
     before = ix.dwDataOffset + ix.cksize;
   }
   return true;

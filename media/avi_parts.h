@@ -20,9 +20,9 @@ struct AviMoviPart {
   std::int64_t end = 0;
 };
 
-// The "movi" list of the first part, then those of the "RIFF AVIX" parts
-// that follow riff (the first "RIFF AVI ").
-std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AudioChunk& riff, const AviMoviPart& first);
+// The "movi" list of the first part (first), then those of the "RIFF AVIX"
+// parts that follow it.
+std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPart& first);
 
 // One stream chunk named by an OpenDML index.
 struct AviIndexedChunk {
@@ -37,7 +37,8 @@ struct AviIndexedChunk {
 // false once it wants no more. ours(id) says whether an index names this
 // stream's chunks. False when the index is not usable: damaged, naming
 // data outside every part, or naming no chunk at all; the caller then
-// walks the parts.
+// walks the parts. So is an index whose chunks do not follow one another
+// through the parts.
 bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, const std::vector<AviMoviPart>& parts,
                    const std::function<bool(FOURCC)>& ours, const std::function<bool(const AviIndexedChunk&)>& add);
 

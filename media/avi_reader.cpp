@@ -25,8 +25,6 @@ constexpr DWORD kMaxSuperIndexSize = 24 + (16 << 16);
 constexpr std::size_t kMaxFrames = std::size_t{1} << 24;
 
 constexpr FOURCC kIndxId = mmioFOURCC('i', 'n', 'd', 'x');
-constexpr FOURCC kOdmlId = mmioFOURCC('o', 'd', 'm', 'l');
-constexpr FOURCC kDmlhId = mmioFOURCC('d', 'm', 'l', 'h');
 
 char FourccChar(FOURCC f, int i) {
   return static_cast<char>((f >> (8 * i)) & 0xFF);
@@ -228,16 +226,6 @@ int32_t AVIVideoData::Parse() {
     if (mmioAscend(mmio, &strl, 0) != 0) return kErrInvalidFormat;
   }
   if (!found) return kErrInvalidFormat;
-  // All the frames of a file over 1 GB, where the main header counts its
-  // first part's only.
-  DWORD odmlFrames = 0;
-  MMCKINFO odml{}, dmlh{};
-  odml.fccType = kOdmlId;
-  dmlh.ckid = kDmlhId;
-  BYTE total[4];
-  if (mmioDescend(mmio, &odml, &hdrl, MMIO_FINDLIST) == 0 && mmioDescend(mmio, &dmlh, &odml, MMIO_FINDCHUNK) == 0 &&
-      dmlh.cksize >= 4 && ReadExact(mmio, total, 4))
-    odmlFrames = codecs::GetLe32(total);
   if (mmioAscend(mmio, &hdrl, 0) != 0) return kErrInvalidFormat;
   if (streamHeader.dwScale == 0 || streamHeader.dwRate == 0 || !UsableFormat(Format()))
     return kErrInvalidFormat;
@@ -247,7 +235,7 @@ int32_t AVIVideoData::Parse() {
   chunkIds[2] = MAKEAVICKID(static_cast<TWOCC>(streamHeader.fccHandler & 0xFFFF), stream);
   chunkIds[3] = MAKEAVICKID(static_cast<TWOCC>(streamHeader.fccHandler >> 16), stream);
 
-  if (int32_t r = ReadIndex(superIndex, odmlFrames)) return r;
+  if (int32_t r = ReadIndex(superIndex)) return r;
   // Frames whose data would lie outside movi or the file are not kept.
   int64_t limit = std::min(moviEnd, fileSize);
   std::size_t good = 0;
@@ -272,7 +260,7 @@ bool AVIVideoData::IndexFits() const {
   return true;
 }
 
-int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex, DWORD odmlFrames) {
+int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
   const int64_t fileSize = FileSizeOf(mmio);
   MMCKINFO movi{};
   movi.fccType = listtypeAVIMOVIE;
@@ -284,19 +272,12 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex, DWORD odmlF
   AudioFileHandle file;
   if (!file.Open(fileName)) return kErrInvalidFormat;
   AudioChunkWalker walker(file, fileSize);
-  AudioChunk riff;
-  riff.ckid = FOURCC_RIFF;
-  riff.cksize = riffChunk.cksize;
-  riff.fccType = riffChunk.fccType;
-  riff.dwDataOffset = riffChunk.dwDataOffset;
-  riff.available = std::min<int64_t>(riffChunk.cksize, fileSize - riff.dwDataOffset);
-  const std::vector<AviMoviPart> parts =
-      FindAviParts(walker, riff, AviMoviPart{int64_t{movi.dwDataOffset} + 4, moviEnd});
+  const std::vector<AviMoviPart> parts = FindAviParts(walker, AviMoviPart{int64_t{movi.dwDataOffset} + 4, moviEnd});
   // A file over 1 GB goes on in further parts; its main header counts the
-  // first part's frames only, "dmlh" all of them.
+  // first part's frames only. The total of "dmlh" is no bound either: a
+  // wrong one would hide frames that the index or the walk finds.
   const bool odml = parts.size() > 1 || !superIndex.empty();
-  std::size_t limit = odml ? (odmlFrames > 0 ? odmlFrames : kMaxFrames) : mainHeader.dwTotalFrames;
-  limit = std::min(limit, kMaxFrames);
+  const std::size_t limit = std::min<std::size_t>(odml ? kMaxFrames : mainHeader.dwTotalFrames, kMaxFrames);
   if (odml) moviEnd = parts.back().end;
 
   if (superIndex.empty() || !ReadOdml(walker, superIndex, parts, limit)) {
@@ -598,6 +579,17 @@ int32_t DescribeAviFile(const char* path, AviFileInfo* info) {
   mmioClose(h, 0);
   info->microSecPerFrame = main.dwMicroSecPerFrame;
   info->totalFrames = main.dwTotalFrames;
+  // The main header of a file over 1 GB counts its first part's frames
+  // only: the length told is that of the frames the video source finds, as
+  // the collection and the time-line show it.
+  if (video && !broken) {
+    if (const AVIVideoData* open = AVIVideoData::FindByName(path); open != nullptr && open->frameCount > 0) {
+      info->totalFrames = static_cast<uint32_t>(open->frameCount);
+    } else {
+      AVIVideoData source(path);
+      if (source.ReadAviFile(path) == 0) info->totalFrames = static_cast<uint32_t>(source.frameCount);
+    }
+  }
   if (format) {
     const auto* bi = reinterpret_cast<const BITMAPINFOHEADER*>(format.get());
     info->width = static_cast<uint32_t>(bi->biWidth);

@@ -187,7 +187,7 @@ class AVIVideoData : public VideoData {
   int32_t Parse();
   // The frame index: from the OpenDML index, from "idx1" or from the walk
   // over every part's "movi".
-  int32_t ReadIndex(const std::vector<BYTE>& superIndex, DWORD odmlFrames);
+  int32_t ReadIndex(const std::vector<BYTE>& superIndex);
   int32_t ReadIdx1(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts, std::size_t limit);
   bool ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex,
                 const std::vector<AviMoviPart>& parts, std::size_t limit);

@@ -1,13 +1,10 @@
 // AVI heads that claim more than the file holds: an unattended export of
 // such a file costs what the file holds, in processor time and in memory,
 // whatever the head says.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
+#include "measured_run.h"
 #include "program_fixture.h"
 #include "support/sparse_files.h"
 
@@ -20,37 +17,12 @@ void PutLe32(Bytes& b, std::size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-struct Cost {
-  int status = -1;
-  double seconds = 0;  // processor time
-  long peakKb = 0;     // the largest resident size
-};
+using Cost = RunCost;
 
 class AviClaims : public ProgramTest {
  protected:
-  // RunProgram from a process of its own, so that what its children cost
-  // is the program's alone, not that of the tools the test ran before.
   Cost Measured(const std::string& args, std::string* errors) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(pipeEnds[0]);
-      Cost c;
-      c.status = RunProgram(args, nullptr);
-      rusage usage;
-      getrusage(RUSAGE_CHILDREN, &usage);
-      c.seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-      c.peakKb = usage.ru_maxrss;
-      const bool sent = write(pipeEnds[1], &c, sizeof c) == static_cast<ssize_t>(sizeof c);
-      _exit(sent ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    Cost c;
-    if (pid < 0 || read(pipeEnds[0], &c, sizeof c) != static_cast<ssize_t>(sizeof c)) c = Cost{};
-    close(pipeEnds[0]);
-    if (pid > 0) waitpid(pid, nullptr, 0);
+    const Cost c = MeasuredRun([&] { return RunProgram(args, nullptr); });
     *errors = ReadFile(File("stderr.txt"));
     return c;
   }
