@@ -192,6 +192,7 @@ bool Any(Lanes v) {
 MoviChunkSearch::MoviChunkSearch(DWORD streams) : streams_(streams) {}
 
 std::int64_t MoviChunkSearch::Find(AudioFileHandle& file, std::int64_t from, std::int64_t limit) {
+  // What an earlier search passed up to an end no nearer is not searched again.
   std::int64_t start = from;
   if (from >= clearFrom_ && from <= clearTo_ && limit <= clearLimit_) {
     start = clearFrom_;
