@@ -447,11 +447,11 @@ int TReadAVIAudio::ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi) {
 
 int TReadAVIAudio::RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts) {
   LONG capacity = 0;
-  std::int64_t budget = kMaxChunkSearch;
+  MoviChunkSearch search(mainHeader.dwStreams);
   for (const AviMoviPart& part : parts) {
     std::int64_t position = part.first;
     AudioChunk c;
-    while (NextMoviChunk(walker, &position, part.end, mainHeader.dwStreams, &budget, &c)) {
+    while (NextMoviChunk(walker, &position, part.end, &search, &c)) {
       if (c.ckid == audioChunkId) {
         AudioIndexEntry entry;
         entry.ckid = c.ckid;

@@ -1,6 +1,7 @@
 #include "media/avi_parts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -185,28 +186,140 @@ bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, cons
   return true;
 }
 
-bool NextMoviChunk(AudioChunkWalker& walker, std::int64_t* position, std::int64_t end, DWORD streams,
-                   std::int64_t* budget, AudioChunk* chunk) {
+namespace {
+
+// Sixteen bytes of the file at once: the search tests them together and
+// looks at single positions only where a head may start.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+constexpr std::int64_t kLanes = sizeof(Lanes);
+// The first test is made on this many bytes before any is looked at closer.
+constexpr std::int64_t kStride = 4 * kLanes;
+
+Lanes Load(const BYTE* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+Lanes Splat(unsigned char c) {
+  Lanes v = {};
+  return v + c;
+}
+Lanes Is(Lanes v, unsigned char c) { return reinterpret_cast<Lanes>(v == Splat(c)); }
+Lanes InRange(Lanes v, unsigned char low, unsigned char high) {
+  return reinterpret_cast<Lanes>((v - Splat(low)) <= Splat(static_cast<unsigned char>(high - low)));
+}
+// A digit or a letter from a to f in either case.
+Lanes Hex(Lanes v) {
+  const Lanes lower = v | Splat(0x20);
+  return InRange(lower, '0', '9') | InRange(lower, 'a', 'f');
+}
+bool Any(Lanes v) {
+  std::uint64_t half[2];
+  std::memcpy(half, &v, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
+}  // namespace
+
+MoviChunkSearch::MoviChunkSearch(DWORD streams) : streams_(streams) {}
+
+std::int64_t MoviChunkSearch::Find(AudioFileHandle& file, std::int64_t from, std::int64_t limit) {
+  // What an earlier search passed up to an end no nearer is not searched again.
+  std::int64_t start = from;
+  if (from >= clearFrom_ && from <= clearTo_ && limit <= clearLimit_) {
+    start = clearFrom_;
+    from = clearTo_;
+  }
+  std::int64_t at = from, found = -1;
+  while (at + 8 <= limit && Hold(file, at, limit)) {
+    const std::int64_t count = std::min(blockEnd_, limit) - 7 - at;
+    found = Scan(at, count, limit);
+    if (found >= 0) break;
+    at += count;
+  }
+  clearFrom_ = start;
+  clearTo_ = found >= 0 ? found : at;
+  clearLimit_ = limit;
+  return found;
+}
+
+bool MoviChunkSearch::Hold(AudioFileHandle& file, std::int64_t at, std::int64_t limit) {
+  if (at >= blockStart_ && at + 8 <= blockEnd_) return true;
+  if (block_.empty()) block_.resize(kSearchBlock + 8);
+  // The bytes of the block from at on are kept, not read again.
+  std::int64_t keep = 0;
+  if (at >= blockStart_ && at < blockEnd_) {
+    keep = blockEnd_ - at;
+    std::memmove(block_.data(), &block_[static_cast<std::size_t>(at - blockStart_)], static_cast<std::size_t>(keep));
+  }
+  blockStart_ = at;
+  blockEnd_ = at + keep;
+  const std::int64_t n = std::min(kSearchBlock, limit - blockEnd_);
+  const std::int64_t got = n > 0 ? file.ReadAt(blockEnd_, &block_[static_cast<std::size_t>(keep)], n) : 0;
+  if (got > 0) blockEnd_ += got;
+  return at + 8 <= blockEnd_;
+}
+
+std::int64_t MoviChunkSearch::Scan(std::int64_t at, std::int64_t count, std::int64_t limit) const {
+  const BYTE* d = block_.data();
+  const std::int64_t length = blockEnd_ - blockStart_;
+  auto plausible = [&](std::int64_t k) {
+    return PlausibleId(ReadLE32(d + k), streams_) && blockStart_ + k + 8 + ReadLE32(d + k + 4) <= limit;
+  };
+  // The first byte of a head: "L", "J", "i" or the high digit of a stream
+  // number, which is 0 in a file of up to 16 streams.
+  const bool fewStreams = streams_ <= 16;
+  auto lead = [&](Lanes b0) {
+    return (fewStreams ? Is(b0, '0') : Hex(b0)) | Is(b0, 'L') | Is(b0, 'J') | Is(b0, 'i');
+  };
+  // The first two bytes of a head, in the sixteen positions from k on.
+  auto pair = [&](std::int64_t k) {
+    const Lanes b1 = Load(d + k + 1);
+    return lead(Load(d + k)) & (Hex(b1) | Is(b1, 'I') | Is(b1, 'U') | Is(b1, 'x'));
+  };
+  // The first three bytes of a head, in the sixteen positions from k on.
+  auto heads = [&](std::int64_t k) {
+    const Lanes b0 = Load(d + k), b1 = Load(d + k + 1), b2 = Load(d + k + 2);
+    return (lead(b0) & Hex(b1) & InRange(b2, 'a', 'z')) | (Is(b0, 'L') & Is(b1, 'I')) | (Is(b0, 'J') & Is(b1, 'U')) |
+           (Is(b0, 'i') & (Is(b1, 'd') | Is(b1, 'x')));
+  };
+  auto first = [&](std::int64_t k) -> std::int64_t {
+    const Lanes maybe = heads(k);
+    if (!Any(maybe)) return -1;
+    for (std::int64_t j = 0; j < kLanes; ++j) {
+      if (maybe[j] != 0 && plausible(k + j)) return blockStart_ + k + j;
+    }
+    return -1;
+  };
+  std::int64_t k = at - blockStart_;
+  const std::int64_t stop = k + count;
+  for (; k + kStride <= stop && k + kStride + 2 <= length; k += kStride) {
+    // Zeros (a hole in a sparse file) begin no head: they cost a glance.
+    if (!Any(Load(d + k) | Load(d + k + kLanes) | Load(d + k + 2 * kLanes) | Load(d + k + 3 * kLanes))) continue;
+    if (!Any(pair(k) | pair(k + kLanes) | pair(k + 2 * kLanes) | pair(k + 3 * kLanes))) continue;
+    for (std::int64_t g = 0; g < kStride; g += kLanes) {
+      const std::int64_t found = first(k + g);
+      if (found >= 0) return found;
+    }
+  }
+  for (; k + kLanes <= stop && k + kLanes + 2 <= length; k += kLanes) {
+    const std::int64_t found = first(k);
+    if (found >= 0) return found;
+  }
+  for (; k < stop; ++k) {
+    if (plausible(k)) return blockStart_ + k;
+  }
+  return -1;
+}
+
+bool NextMoviChunk(AudioChunkWalker& walker, std::int64_t* position, std::int64_t end, MoviChunkSearch* search,
+                   AudioChunk* chunk) {
   if (!walker.ChunkAt(*position, end, chunk)) return false;
   if (chunk->dwDataOffset + chunk->cksize <= walker.FileSize()) return true;
   // A size that runs past the file: the chunk heads after its header tell
   // whether it is damage in the middle or a file cut short.
-  const std::int64_t limit = std::min(end, walker.FileSize());
-  std::vector<BYTE> block;
-  for (std::int64_t p = chunk->dwDataOffset; p + 8 <= limit && *budget > 0;) {
-    const std::int64_t n = std::min({kSearchBlock + 7, limit - p, *budget + 7});
-    block.resize(static_cast<std::size_t>(n));
-    const std::int64_t got = walker.File().ReadAt(p, block.data(), n);
-    if (got < 8) break;
-    for (std::int64_t k = 0; k + 8 <= got; ++k) {
-      const BYTE* h = &block[static_cast<std::size_t>(k)];
-      if (PlausibleId(ReadLE32(h), streams) && p + k + 8 + ReadLE32(h + 4) <= limit) {
-        *position = p + k;
-        return walker.ChunkAt(*position, end, chunk);
-      }
-    }
-    *budget -= got - 7;
-    p += got - 7;
-  }
-  return true;
+  const std::int64_t found = search->Find(walker.File(), chunk->dwDataOffset, std::min(end, walker.FileSize()));
+  if (found < 0) return true;
+  *position = found;
+  return walker.ChunkAt(*position, end, chunk);
 }

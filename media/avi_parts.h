@@ -42,15 +42,43 @@ struct AviIndexedChunk {
 bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, const std::vector<AviMoviPart>& parts,
                    const std::function<bool(FOURCC)>& ours, const std::function<bool(const AviIndexedChunk&)>& add);
 
-// The most bytes one walk of the parts searches for chunk heads after
-// chunks whose sizes run past the end of the file.
-constexpr std::int64_t kMaxChunkSearch = std::int64_t{64} << 20;
+// The search for a plausible chunk head after chunks whose sizes run past
+// the end of the file, kept over one walk of the parts. It reads forward in
+// blocks that it keeps and remembers the stretch it found no head in, so a
+// walk's searches together read and search each byte at most once: bounded
+// by the file, however many damaged chunks lie in it.
+class MoviChunkSearch {
+ public:
+  // For a file of streams streams: a head names one of them, a list,
+  // padding or an index.
+  explicit MoviChunkSearch(DWORD streams);
+
+  // The first position at or after from where a plausible chunk head lies
+  // whose chunk ends by limit; -1 when there is none.
+  std::int64_t Find(AudioFileHandle& file, std::int64_t from, std::int64_t limit);
+
+ private:
+  // Makes the block hold the 8 bytes from at on, reading no byte at or past
+  // limit; false when the file has no more before it.
+  bool Hold(AudioFileHandle& file, std::int64_t at, std::int64_t limit);
+  // The first plausible head among the first count positions of the block
+  // from at on; -1 when there is none.
+  std::int64_t Scan(std::int64_t at, std::int64_t count, std::int64_t limit) const;
+
+  DWORD streams_;
+  std::vector<BYTE> block_;
+  std::int64_t blockStart_ = 0;
+  std::int64_t blockEnd_ = 0;
+  // [clearFrom_, clearTo_) holds no head of a chunk that ends by clearLimit_.
+  std::int64_t clearFrom_ = 0;
+  std::int64_t clearTo_ = 0;
+  std::int64_t clearLimit_ = 0;
+};
 
 // The chunk whose header lies at *position, before end, as
 // AudioChunkWalker::ChunkAt gives it. When its size runs past the end of
-// the file and a plausible chunk head of a file of streams streams (one
-// that fits the file and end) follows its 8-byte header, as ffmpeg reads
-// such a file, the walk goes on there: *position moves on and that chunk
-// is given. *budget bounds the bytes searched over the whole walk.
-bool NextMoviChunk(AudioChunkWalker& walker, std::int64_t* position, std::int64_t end, DWORD streams,
-                   std::int64_t* budget, AudioChunk* chunk);
+// the file and a plausible chunk head (one whose chunk fits the file and
+// end) follows its 8-byte header, as ffmpeg reads such a file, the walk
+// goes on there: *position moves on and that chunk is given.
+bool NextMoviChunk(AudioChunkWalker& walker, std::int64_t* position, std::int64_t end, MoviChunkSearch* search,
+                   AudioChunk* chunk);

@@ -375,14 +375,13 @@ void AVIVideoData::RebuildIndex(AudioChunkWalker& walker, const std::vector<AviM
     const bool pastFile = c.dwDataOffset + c.cksize > walker.FileSize();
     return pastFile && c.available >= (c.ckid == ckidLIST ? 4 : 1);
   };
-  int64_t budget = kMaxChunkSearch;
-  const DWORD streams = mainHeader.dwStreams;
+  MoviChunkSearch search(mainHeader.dwStreams);
   for (const AviMoviPart& part : parts) {
     int64_t position = part.first;
     bool ended = false;
     while (!ended && index.size() < limit) {
       AudioChunk c;
-      if (!NextMoviChunk(walker, &position, part.end, streams, &budget, &c) || !usable(c)) break;
+      if (!NextMoviChunk(walker, &position, part.end, &search, &c) || !usable(c)) break;
       const bool interleaved = (mainHeader.dwFlags & AVIF_ISINTERLEAVED) != 0;
       if (!interleaved && c.ckid == ckidLIST) {
         position = c.dwDataOffset + 4;  // a list is entered: its chunks come next
@@ -401,7 +400,7 @@ void AVIVideoData::RebuildIndex(AudioChunkWalker& walker, const std::vector<AviM
         int64_t inside = c.dwDataOffset + 4;
         for (;;) {
           AudioChunk ck;
-          if (!NextMoviChunk(walker, &inside, c.DataEnd(), streams, &budget, &ck) || !usable(ck)) break;
+          if (!NextMoviChunk(walker, &inside, c.DataEnd(), &search, &ck) || !usable(ck)) break;
           if (IsVideoChunk(ck.ckid)) {
             frame = entryOf(ck);
             break;
