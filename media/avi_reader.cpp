@@ -13,6 +13,7 @@
 #include "model/text_format.h"
 #include "model/ui_strings.h"
 #include "platform/codecs/vfw.h"
+#include "platform/core/files.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ int32_t AVIVideoData::ReadAviFile(const char* name) {
   mainHeader = MainAVIHeader{};
   streamHeader = AVISTREAMHEADER{};
 
-  mmio = mmioOpen(fileName, nullptr, MMIO_READ | MMIO_DENYNONE);
+  mmio = OpenMmio();
   if (mmio == nullptr) return error = kErrFileMissing;
   int32_t result = 0;
   try {
@@ -282,7 +283,9 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex, DWORD odmlF
   if (mmioAscend(mmio, &movi, 0) != 0) return kErrInvalidFormat;
 
   AudioFileHandle file;
-  if (!file.Open(fileName)) return kErrInvalidFormat;
+  HANDLE reading = OpenReadHandle(FILE_ATTRIBUTE_NORMAL);
+  if (reading == INVALID_HANDLE_VALUE) return kErrInvalidFormat;
+  file.Take(reading);
   AudioChunkWalker walker(file, fileSize);
   AudioChunk riff;
   riff.ckid = FOURCC_RIFF;
