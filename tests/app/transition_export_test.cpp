@@ -474,11 +474,11 @@ TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndF
       std::vector<std::string> inside;
       for (const auto& entry : std::filesystem::directory_iterator(folder)) inside.push_back(entry.path().filename());
       EXPECT_EQ(inside, std::vector<std::string>{render}) << "a render went into " << folder;
-      EXPECT_EQ(ReadFile(folder + "/" + render), film) << "the film in " << folder << " was changed";
+      EXPECT_TRUE(ReadFile(folder + "/" + render) == film) << "the film in " << folder << " was changed";
     }
-    EXPECT_EQ(ReadFile(shared + "/red.avi"), ReadFile(File("red.avi")));
-    EXPECT_EQ(ReadFile(shared + "/blue.avi"), ReadFile(File("blue.avi")));
-    EXPECT_EQ(ReadFile(shared + "/p.tml"), ReadFile(made));
+    EXPECT_TRUE(ReadFile(shared + "/red.avi") == ReadFile(File("red.avi")));
+    EXPECT_TRUE(ReadFile(shared + "/blue.avi") == ReadFile(File("blue.avi")));
+    EXPECT_TRUE(ReadFile(shared + "/p.tml") == ReadFile(made));
     // No render left anywhere but his own film.
     for (const std::string& place : {shared, own}) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(place)) {
