@@ -136,7 +136,11 @@ bool UsableFolder(const std::string& folder, std::string* why, std::shared_ptr<H
       return unusable("The folder '%s' for the rendered transitions can not be made.");
     made = true;
   }
-  switch (KindOfFolder(folder, held)) {
+  const FolderKind kind = KindOfFolder(folder, held);
+  // One made here that is not used goes at once (it is empty, or is none
+  // of ours and stays): only a folder held open is cleaned at the end.
+  if (made && kind != FolderKind::kOwn) rmdir(NativePath(folder).c_str());
+  switch (kind) {
     case FolderKind::kOwn:
       // Cleaned at the end through the folder made, not through its path.
       if (made) m.createdFolders.insert(m.createdFolders.begin(), Module::Created{folder, *held});
