@@ -232,7 +232,6 @@ int32_t AviWriter::Open(AviWriter** writer, int file, const MainAVIHeader* mainH
   return result;
 }
 
-
 int32_t AviWriter::AddStream(AviWriter* w, int32_t* stream, const AVISTREAMHEADER* header, const void* format,
                              int32_t formatSize) {
   if (w == nullptr || header == nullptr || formatSize < 0 || (formatSize > 0 && format == nullptr))

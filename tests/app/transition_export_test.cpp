@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -354,10 +354,11 @@ TEST_F(TransitionExport, ATemporaryFolderOutOfInodesSendsNoRenderIntoAnotherUser
 // the user (65533): nothing of the user's lands in his folder, neither film
 // is changed or reaches the export (the transition is the clean export's),
 // each export writes its transition or fails with its reason, and no
-// render is left in any folder. Run as root,
-// which mounts the tmpfs and runs the program and the watcher as others.
+// render is left in any folder. Run as root, which mounts the tmpfs and
+// runs the program and the watcher as others.
 TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndFilmsApart) {
-  if (getuid() != 0) GTEST_SKIP() << "needs root: mounts a tmpfs and runs the program and a watcher as others";
+  if (getuid() != 0)
+    GTEST_SKIP() << "needs root: mounts a tmpfs and runs the program and a watcher as others";
   if (!HaveTool("setpriv")) GTEST_SKIP() << "setpriv is not installed";
   const std::string made = MakeOverlap();
   const std::string program = ProgramForOthers();
@@ -376,9 +377,9 @@ TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndF
   ASSERT_EQ(chown(own.c_str(), 65533, 65533), 0);
   auto exportAsUser = [&](const std::string& out, std::string* errors) {
     return Shell("setpriv --reuid=65533 --regid=65533 --clear-groups env KOBRIX_HOME=" + Quoted(own) +
-                     " XDG_STATE_HOME=" + Quoted(own) + " XDG_RUNTIME_DIR=" + Quoted(own) + " TMPDIR=" +
-                     Quoted(own) + " KOBRIX_GUI=headless KOBRIX_AUDIO=virtual timeout 60 " + Quoted(program) + " " +
-                     Quoted(project) + " /avi " + Quoted(out) + " 2>&1",
+                     " XDG_STATE_HOME=" + Quoted(own) + " XDG_RUNTIME_DIR=" + Quoted(own) +
+                     " TMPDIR=" + Quoted(own) + " KOBRIX_GUI=headless KOBRIX_AUDIO=virtual timeout 60 " +
+                     Quoted(program) + " " + Quoted(project) + " /avi " + Quoted(out) + " 2>&1",
                  errors);
   };
   // The renders' names, seen (as root) during a clean export.
@@ -404,8 +405,9 @@ TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndF
 
   // His film of 51 green frames, in his folder that the user may write too.
   const std::string his = File("his");
-  ASSERT_TRUE(Shell("ffmpeg -v error -f lavfi -i color=green:size=160x120:rate=25 -frames:v 51 -c:v mjpeg -q:v 2 " +
-                    Quoted(File("green.avi"))));
+  ASSERT_TRUE(
+      Shell("ffmpeg -v error -f lavfi -i color=green:size=160x120:rate=25 -frames:v 51 -c:v mjpeg -q:v 2 " +
+            Quoted(File("green.avi"))));
   const std::string film = ReadFile(File("green.avi"));
   struct stat probe;
   ASSERT_EQ(mkdir((shared + "/probe").c_str(), 0700), 0);
@@ -437,12 +439,14 @@ TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndF
     const pid_t watcher = fork();
     ASSERT_GE(watcher, 0);
     if (watcher == 0) {
-      if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+      if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+          setresuid(65534, 65534, 65534) != 0)
         _exit(2);
       for (int spins = 0; spins < 200000000; ++spins) {
         struct stat there;
         if (lstat(vfx.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && there.st_size > empty) {
-          _exit(rename(vfx.c_str(), (shared + "/p.vfx.his").c_str()) == 0 && symlink(target.c_str(), vfx.c_str()) == 0
+          _exit(rename(vfx.c_str(), (shared + "/p.vfx.his").c_str()) == 0 &&
+                        symlink(target.c_str(), vfx.c_str()) == 0
                     ? 0
                     : 3);
         }
@@ -472,7 +476,8 @@ TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndF
     // Each folder the link may lead to holds its film alone, as it was.
     for (const std::string& folder : {his, mine}) {
       std::vector<std::string> inside;
-      for (const auto& entry : std::filesystem::directory_iterator(folder)) inside.push_back(entry.path().filename());
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        inside.push_back(entry.path().filename());
       EXPECT_EQ(inside, std::vector<std::string>{render}) << "a render went into " << folder;
       EXPECT_TRUE(ReadFile(folder + "/" + render) == film) << "the film in " << folder << " was changed";
     }
