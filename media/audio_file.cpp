@@ -14,6 +14,12 @@ bool AudioFileHandle::Open(const char* name) {
   return true;
 }
 
+void AudioFileHandle::Take(HANDLE handle) {
+  Close();
+  std::lock_guard<std::mutex> guard(lock_);
+  handle_ = handle;
+}
+
 void AudioFileHandle::Close() {
   std::lock_guard<std::mutex> guard(lock_);
   if (HANDLE h = handle_.exchange(nullptr)) ::CloseHandle(h);

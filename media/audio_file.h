@@ -18,6 +18,8 @@ class AudioFileHandle {
 
   // Opens for reading; others may read and write the file meanwhile.
   bool Open(const char* name);
+  // Takes a handle already open for reading in place of an open by name.
+  void Take(HANDLE handle);
   void Close();
   bool IsOpen() const { return handle_.load() != nullptr; }
 

@@ -13,6 +13,7 @@
 #include "model/text_format.h"
 #include "model/ui_strings.h"
 #include "platform/codecs/vfw.h"
+#include "platform/core/files.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int32_t AVIVideoData::ReadAviFile(const char* name) {
   mainHeader = MainAVIHeader{};
   streamHeader = AVISTREAMHEADER{};
 
-  mmio = mmioOpen(fileName, nullptr, MMIO_READ | MMIO_DENYNONE);
+  mmio = OpenMmio();
   if (mmio == nullptr) return error = kErrFileMissing;
   int32_t result = 0;
   try {
@@ -270,7 +271,9 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
   if (mmioAscend(mmio, &movi, 0) != 0) return kErrInvalidFormat;
 
   AudioFileHandle file;
-  if (!file.Open(fileName)) return kErrInvalidFormat;
+  HANDLE reading = OpenReadHandle(FILE_ATTRIBUTE_NORMAL);
+  if (reading == INVALID_HANDLE_VALUE) return kErrInvalidFormat;
+  file.Take(reading);
   AudioChunkWalker walker(file, fileSize);
   const std::vector<AviMoviPart> parts = FindAviParts(walker, AviMoviPart{int64_t{movi.dwDataOffset} + 4, moviEnd});
   // A file over 1 GB goes on in further parts; its main header counts the

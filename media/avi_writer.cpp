@@ -1,5 +1,7 @@
 #include "media/avi_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -182,9 +184,12 @@ int32_t WriteHeaders(AviWriter* w) {
 
 }  // namespace
 
-int32_t AviWriter::Open(AviWriter** writer, const char* path, const MainAVIHeader* mainHeader) {
-  if (writer == nullptr) return kErrInvalidParameter;
-  *writer = nullptr;
+namespace {
+
+// The writer over file, made by open (called once, after memory is had);
+// open's null is 3.
+template <class OpenFile>
+int32_t OpenWriter(AviWriter** writer, const MainAVIHeader* mainHeader, OpenFile open) {
   auto* w = new (std::nothrow) AviWriter;
   if (w == nullptr) return kErrNoMemory;
   try {
@@ -193,7 +198,7 @@ int32_t AviWriter::Open(AviWriter** writer, const char* path, const MainAVIHeade
     delete w;
     return kErrWrite;
   }
-  w->mmio = mmioOpen(path, nullptr, MMIO_CREATE | MMIO_WRITE);
+  w->mmio = open();
   if (w->mmio == nullptr) {
     delete w;
     return kErrFileMissing;
@@ -202,6 +207,29 @@ int32_t AviWriter::Open(AviWriter** writer, const char* path, const MainAVIHeade
   w->mainHeader.dwStreams = 0;
   *writer = w;
   return kErrOk;
+}
+
+}  // namespace
+
+int32_t AviWriter::Open(AviWriter** writer, const char* path, const MainAVIHeader* mainHeader) {
+  if (writer == nullptr) return kErrInvalidParameter;
+  *writer = nullptr;
+  return OpenWriter(writer, mainHeader, [path] { return mmioOpen(path, nullptr, MMIO_CREATE | MMIO_WRITE); });
+}
+
+int32_t AviWriter::Open(AviWriter** writer, int file, const MainAVIHeader* mainHeader) {
+  if (writer == nullptr || file < 0) {
+    if (file >= 0) close(file);
+    return kErrInvalidParameter;
+  }
+  *writer = nullptr;
+  bool taken = false;
+  const int32_t result = OpenWriter(writer, mainHeader, [file, &taken] {
+    taken = true;
+    return mmioOpenDescriptor(file, nullptr, MMIO_WRITE);
+  });
+  if (!taken) close(file);
+  return result;
 }
 
 int32_t AviWriter::AddStream(AviWriter* w, int32_t* stream, const AVISTREAMHEADER* header, const void* format,

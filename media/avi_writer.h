@@ -17,6 +17,10 @@ struct AviWriter {
 
   // Creates the file: 0, 2 (memory) or 3 (the file does not open).
   static int32_t Open(AviWriter** writer, const char* path, const MainAVIHeader* mainHeader);
+  // The same into a file already made and open for writing (made where its
+  // name can not be trusted): the writer takes file and closes it, also
+  // when the open fails.
+  static int32_t Open(AviWriter** writer, int file, const MainAVIHeader* mainHeader);
   // Adds a stream (before the first chunk): 0, 2, or 8 for a 17th stream,
   // a stream added after the first chunk, or a format too short for its type.
   // format: the stream's format as stored in "strf".

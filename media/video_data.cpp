@@ -1,5 +1,8 @@
 #include "media/video_data.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "model/message_box.h"
 #include "model/time_code.h"
 #include "model/ui_strings.h"
+#include "platform/core/files.h"
 #include "platform/core/paths.h"
 
 namespace {
@@ -86,6 +90,7 @@ AVIVideoData::AVIVideoData(const char* name) : VideoData(name) {}
 
 AVIVideoData::~AVIVideoData() {
   CloseFileHandle();
+  if (heldFile >= 0) close(heldFile);
   // The shared decoder must not take a later source at this address for
   // the one it decoded last.
   ForgetDecodedSource(this);
@@ -125,6 +130,48 @@ AVIVideoData* AVIVideoData::OpenShared(HWND parent, int32_t kind, const char* na
   return source;
 }
 
+AVIVideoData* AVIVideoData::OpenDescriptor(int file, const char* name) {
+  if (file < 0) return nullptr;
+  auto* source = new (std::nothrow) AVIVideoData(name);
+  if (source == nullptr) {
+    close(file);
+    return nullptr;
+  }
+  source->heldFile = file;
+  source->sourceKind = kVideoKindAvi;
+  // The name was asked of whatever stands at it now, not of this file.
+  source->error = source->ReadWriteTime(&source->fileTime) ? 0 : kErrOpen;
+  if (source->error == 0) source->ReadAviFile(source->fileName);
+  if (source->error != 0 || source->GetError() != 0) {
+    delete source;
+    return nullptr;
+  }
+  source->AddRef();
+  return source;
+}
+
+HMMIO AVIVideoData::OpenMmio() {
+  if (heldFile < 0) return mmioOpen(fileName, nullptr, MMIO_READ | MMIO_DENYNONE);
+  return mmioOpenDescriptor(fcntl(heldFile, F_DUPFD_CLOEXEC, 0), nullptr, MMIO_READ);
+}
+
+HANDLE AVIVideoData::OpenReadHandle(DWORD flags) {
+  if (heldFile < 0)
+    return CreateFile(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr);
+  const int fd = fcntl(heldFile, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  return ToHandle(new FileObject(fd, GENERIC_READ, flags, fileName));
+}
+
+bool AVIVideoData::ReadWriteTime(FILETIME* time) {
+  if (heldFile < 0) return ReadFileWriteTime(fileName, time);
+  HANDLE h = OpenReadHandle(FILE_ATTRIBUTE_NORMAL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool read = GetFileTime(h, nullptr, nullptr, time) != 0;
+  CloseHandle(h);
+  return read;
+}
+
 bool AVIVideoData::CheckChangedFiles(HWND caller) {
   bool handled = false;
   VideoData* v = Head();
@@ -133,7 +180,7 @@ bool AVIVideoData::CheckChangedFiles(HWND caller) {
     auto* source = dynamic_cast<AVIVideoData*>(v);
     if (source != nullptr) {
       FILETIME now;
-      if (ReadFileWriteTime(source->fileName, &now)) {
+      if (source->ReadWriteTime(&now)) {
         if (!SameFileTime(now, source->fileTime)) {
           source->fileTime = now;
           if (CurrentVideoSourceHooks().RefreshChangedSources(caller, true, true, source)) handled = true;
@@ -155,7 +202,7 @@ bool AVIVideoData::CheckChangedFiles(HWND caller) {
 
 bool AVIVideoData::IsUnchanged() {
   FILETIME now;
-  if (!ReadFileWriteTime(fileName, &now)) return false;
+  if (!ReadWriteTime(&now)) return false;
   if (SameFileTime(now, fileTime)) return true;
   fileTime = now;
   return false;
@@ -207,7 +254,7 @@ void AVIVideoData::EndRead() {
 
 bool AVIVideoData::OpenFileHandle() {
   if (mmio != nullptr) return true;
-  mmio = mmioOpen(fileName, nullptr, MMIO_READ | MMIO_DENYNONE);
+  mmio = OpenMmio();
   return mmio != nullptr;
 }
 
@@ -239,7 +286,9 @@ bool AVIVideoData::Reload(const char* name) {
   CloseFileHandle();
   ReleaseSharedDecompressor();
   FreeStructure();
-  ReadFileWriteTime(name, &fileTime);
+  // A source of a held file reads that file again, whatever name is given.
+  if (heldFile >= 0) name = fileName;
+  ReadWriteTime(&fileTime);
   CurrentVideoSourceHooks().DropThumbnails(this);
   if (ReadAviFile(name) != 0) return false;
   return Reopen();

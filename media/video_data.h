@@ -116,6 +116,11 @@ class AVIVideoData : public VideoData {
   // The shared source of an AVI file with one reference for the caller, or
   // null. rate 0: the file's own rate.
   static AVIVideoData* OpenShared(HWND parent, int32_t kind, const char* name, float rate);
+  // The source of a file already open for reading where its name can not be
+  // trusted (a rendered transition in a folder held open): every read, and
+  // its write time, go through file, which it takes and closes; name is
+  // what it shows and is listed by. One reference for the caller, or null.
+  static AVIVideoData* OpenDescriptor(int file, const char* name);
   static AVIVideoData* FindByName(const char* name);
   static bool CheckChangedFiles(HWND caller);
   bool IsUnchanged();
@@ -163,6 +168,11 @@ class AVIVideoData : public VideoData {
   // Opens the file for reading when it is not open; false when it will not.
   bool OpenFileHandle();
   void CloseFileHandle();
+  // A new handle on the file for reading (CreateFile's flags); the caller
+  // closes it. INVALID_HANDLE_VALUE when it will not open.
+  HANDLE OpenReadHandle(DWORD flags);
+  // The file's last-write time now; false when it can not be had.
+  bool ReadWriteTime(FILETIME* time);
 
   const BITMAPINFOHEADER* Format() const {
     return reinterpret_cast<const BITMAPINFOHEADER*>(formatBlock.get());
@@ -181,8 +191,13 @@ class AVIVideoData : public VideoData {
   uint32_t largestFrame = 0;
   int64_t moviDataPosition = 0;  // add to an entry's offset to reach its data
   int64_t moviEnd = 0;  // of the last part's movi
+  // The file's own descriptor for a source made by OpenDescriptor; -1 for
+  // one read by its name.
+  int heldFile = -1;
 
  private:
+  // A new mmio handle on the file for reading.
+  HMMIO OpenMmio();
   void FreeStructure();
   int32_t Parse();
   // The frame index: from the OpenDML index, from "idx1" or from the walk

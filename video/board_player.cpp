@@ -49,8 +49,8 @@ std::function<void(int64_t, int32_t)> FastFile::observer;
 FastFile::FastFile(AVIVideoData* source, FastFile* next)
     : next(next),
       source(source),
-      file(CreateFile(source->fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                      FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_READONLY, nullptr)) {}
+      file(source->OpenReadHandle(FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN |
+                                  FILE_ATTRIBUTE_READONLY)) {}
 
 FastFile::~FastFile() {
   if (file != INVALID_HANDLE_VALUE && file != nullptr) CloseHandle(file);

@@ -233,6 +233,23 @@ HMMIO FailOpen(LPMMIOINFO info, MMRESULT code) {
   return nullptr;
 }
 
+// Keeps fd (open with access) as a handle, or closes it.
+HMMIO Adopt(int fd, DWORD access, DWORD flags, LPMMIOINFO info) {
+  struct stat status;
+  // Only a regular file is read: a FIFO would wait for a writer for ever,
+  // a device never end. A device may still be written (/dev/full).
+  auto usable = [access](const struct stat& st) {
+    return S_ISREG(st.st_mode) || (access == MMIO_WRITE && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)));
+  };
+  if (fstat(fd, &status) != 0 || !usable(status)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FailOpen(info, MMIOERR_ACCESSDENIED);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return reinterpret_cast<HMMIO>(new MmioFile(fd, access, (flags & MMIO_ALLOCBUF) != 0));
+}
+
 }  // namespace
 
 HMMIO mmioOpen(LPCSTR name, LPMMIOINFO info, DWORD flags) {
@@ -302,19 +319,18 @@ HMMIO mmioOpen(LPCSTR name, LPMMIOINFO info, DWORD flags) {
     SetLastErrorFromErrno(error);
     return FailOpen(info, OpenError(error, path));
   }
-  struct stat status;
-  // Only a regular file is read: a FIFO would wait for a writer for ever,
-  // a device never end. A device may still be written (/dev/full).
-  auto usable = [access](const struct stat& st) {
-    return S_ISREG(st.st_mode) || (access == MMIO_WRITE && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)));
-  };
-  if (fstat(fd, &status) != 0 || !usable(status)) {
+  return Adopt(fd, access, flags, info);
+}
+
+HMMIO mmioOpenDescriptor(int fd, LPMMIOINFO info, DWORD flags) {
+  if (info != nullptr) info->wErrorRet = 0;
+  if (fd < 0) return FailOpen(info, MMIOERR_CANNOTOPEN);
+  const DWORD access = flags & kAccessMask;
+  if (access != MMIO_READ && access != MMIO_WRITE && access != MMIO_READWRITE) {
     close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FailOpen(info, MMIOERR_ACCESSDENIED);
+    return FailOpen(info, MMIOERR_CANNOTOPEN);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return reinterpret_cast<HMMIO>(new MmioFile(fd, access, (flags & MMIO_ALLOCBUF) != 0));
+  return Adopt(fd, access, flags, info);
 }
 
 MMRESULT mmioClose(HMMIO file, UINT flags) {

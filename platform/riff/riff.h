@@ -196,6 +196,11 @@ using LPMMIOINFO = MMIOINFO*;
 // enforced. Null on failure, with the reason in info->wErrorRet.
 HMMIO mmioOpen(LPCSTR name, LPMMIOINFO info, DWORD flags);
 inline constexpr auto& mmioOpenA = mmioOpen;
+// The same over a file already open with the access of flags (MMIO_READ,
+// MMIO_WRITE, MMIO_READWRITE; MMIO_ALLOCBUF kept): the handle takes fd and
+// closes it, also when it fails. For files opened where a name can not be
+// trusted (inside a folder held open, never through a link).
+HMMIO mmioOpenDescriptor(int fd, LPMMIOINFO info, DWORD flags);
 MMRESULT mmioClose(HMMIO file, UINT flags);
 // Bytes read (0 at the end of the file); -1 on failure.
 LONG mmioRead(HMMIO file, void* buffer, LONG count);

@@ -2,17 +2,23 @@
 // the menu's export writes, each transition rendered even when the export
 // starts before its render has finished, and a render that fails ends the
 // export with its reason.
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_fixture.h"
@@ -335,6 +341,155 @@ TEST_F(TransitionExport, ATemporaryFolderOutOfInodesSendsNoRenderIntoAnotherUser
         << errors;
     EXPECT_TRUE(std::filesystem::is_empty(his)) << "a render went into nobody's folder";
     EXPECT_FALSE(std::filesystem::exists(File("p.vfx")));
+  }
+}
+
+// The project in a folder open to all without the sticky bit: another
+// user (nobody) may rename p.vfx away once the program has checked it and
+// put a link to a folder of his in its place, where a film of his waits
+// under the render's name. His watcher swaps the two as soon as the first
+// render appears in p.vfx (a folder on a tmpfs grows with each entry).
+// Every third time his link leads to a folder of the user's own instead,
+// where a film of the user's has the render's name. Over twelve exports as
+// the user (65533): nothing of the user's lands in his folder, neither film
+// is changed or reaches the export (the transition is the clean export's),
+// each export writes its transition or fails with its reason, and no
+// render is left in any folder. Run as root, which mounts the tmpfs and
+// runs the program and the watcher as others.
+TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndFilmsApart) {
+  if (getuid() != 0)
+    GTEST_SKIP() << "needs root: mounts a tmpfs and runs the program and a watcher as others";
+  if (!HaveTool("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+  const std::string made = MakeOverlap();
+  const std::string program = ProgramForOthers();
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string shared = File("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+  const ScopedTmpfs tmpfs(shared, "size=64m,mode=0777");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "a tmpfs can not be mounted here";
+  for (const char* name : {"red.avi", "blue.avi", "p.tml"})
+    std::filesystem::copy_file(File(name), shared + "/" + name);
+  const std::string project = shared + "/p.tml";
+  const std::string vfx = shared + "/p.vfx";
+  // The user's own folder: settings, temporary files and the exports.
+  const std::string own = File("own");
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(chown(own.c_str(), 65533, 65533), 0);
+  auto exportAsUser = [&](const std::string& out, std::string* errors) {
+    return Shell("setpriv --reuid=65533 --regid=65533 --clear-groups env KOBRIX_HOME=" + Quoted(own) +
+                     " XDG_STATE_HOME=" + Quoted(own) + " XDG_RUNTIME_DIR=" + Quoted(own) +
+                     " TMPDIR=" + Quoted(own) + " KOBRIX_GUI=headless KOBRIX_AUDIO=virtual timeout 60 " +
+                     Quoted(program) + " " + Quoted(project) + " /avi " + Quoted(out) + " 2>&1",
+                 errors);
+  };
+  // The renders' names, seen (as root) during a clean export.
+  std::set<std::string> names;
+  std::atomic<bool> exporting{true};
+  std::thread look([&] {
+    while (exporting.load()) {
+      std::error_code none;
+      for (const auto& entry : std::filesystem::directory_iterator(vfx, none))
+        names.insert(entry.path().filename().string());
+    }
+  });
+  std::string errors;
+  const bool cleanExported = exportAsUser(own + "/clean.avi", &errors);
+  exporting.store(false);
+  look.join();
+  ASSERT_TRUE(cleanExported) << errors;
+  ASSERT_EQ(names.size(), 1u) << "one transition, one render";
+  const std::string render = *names.begin();
+  const Pictures clean = Decoded(own + "/clean.avi");
+  ASSERT_EQ(clean.Count(), kFrames);
+  ASSERT_TRUE(Is(Blend, "a blend", clean.At(kMiddle, kWidth / 2, kHeight / 2)));
+
+  // His film of 51 green frames, in his folder that the user may write too.
+  const std::string his = File("his");
+  ASSERT_TRUE(
+      Shell("ffmpeg -v error -f lavfi -i color=green:size=160x120:rate=25 -frames:v 51 -c:v mjpeg -q:v 2 " +
+            Quoted(File("green.avi"))));
+  const std::string film = ReadFile(File("green.avi"));
+  struct stat probe;
+  ASSERT_EQ(mkdir((shared + "/probe").c_str(), 0700), 0);
+  ASSERT_EQ(stat((shared + "/probe").c_str(), &probe), 0);
+  const off_t empty = probe.st_size;
+  ASSERT_EQ(rmdir((shared + "/probe").c_str()), 0);
+
+  const std::string mine = File("mine");
+  for (int run = 0; run < 12; ++run) {
+    const bool toMine = run % 3 == 2;
+    SCOPED_TRACE("export " + std::to_string(run) + (toMine ? ", a link to the user's folder" : ""));
+    std::filesystem::remove_all(mine);
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    { std::ofstream(mine + "/" + render, std::ios::binary) << film; }
+    ASSERT_EQ(chown((mine + "/" + render).c_str(), 65533, 65533), 0);
+    ASSERT_EQ(chown(mine.c_str(), 65533, 65533), 0);
+    const std::string target = toMine ? mine : his;
+    std::filesystem::remove_all(his);
+    std::filesystem::remove_all(vfx);
+    std::filesystem::remove_all(shared + "/p.vfx.his");
+    ASSERT_EQ(mkdir(his.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(his.c_str(), 0777), 0);
+    { std::ofstream(his + "/" + render, std::ios::binary) << film; }
+    ASSERT_EQ(chown((his + "/" + render).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(his.c_str(), 65534, 65534), 0);
+    const std::string out = own + "/out" + std::to_string(run) + ".avi";
+
+    // The watcher, as nobody: 0 when it swapped the folder for its link.
+    const pid_t watcher = fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) {
+      if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+          setresuid(65534, 65534, 65534) != 0)
+        _exit(2);
+      for (int spins = 0; spins < 200000000; ++spins) {
+        struct stat there;
+        if (lstat(vfx.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && there.st_size > empty) {
+          _exit(rename(vfx.c_str(), (shared + "/p.vfx.his").c_str()) == 0 &&
+                        symlink(target.c_str(), vfx.c_str()) == 0
+                    ? 0
+                    : 3);
+        }
+        sched_yield();
+      }
+      _exit(1);
+    }
+    const bool exported = exportAsUser(out, &errors);
+    kill(watcher, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(watcher, &status, 0), watcher);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the watcher did not swap the folder";
+
+    if (exported) {
+      const Pictures p = Decoded(out);
+      ASSERT_EQ(p.Count(), kFrames);
+      int worst = 0;
+      for (std::size_t i = 25 * kPictureBytes; i < 50 * kPictureBytes; ++i) {
+        worst = std::max(worst, std::abs(static_cast<unsigned char>(p.bytes[i]) -
+                                         static_cast<unsigned char>(clean.bytes[i])));
+      }
+      EXPECT_LE(worst, 8) << "the exported transition is not the clean export's";
+    } else {
+      EXPECT_NE(errors.find("The transition from"), std::string::npos) << errors;
+      EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // Each folder the link may lead to holds its film alone, as it was.
+    for (const std::string& folder : {his, mine}) {
+      std::vector<std::string> inside;
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        inside.push_back(entry.path().filename());
+      EXPECT_EQ(inside, std::vector<std::string>{render}) << "a render went into " << folder;
+      EXPECT_TRUE(ReadFile(folder + "/" + render) == film) << "the film in " << folder << " was changed";
+    }
+    EXPECT_TRUE(ReadFile(shared + "/red.avi") == ReadFile(File("red.avi")));
+    EXPECT_TRUE(ReadFile(shared + "/blue.avi") == ReadFile(File("blue.avi")));
+    EXPECT_TRUE(ReadFile(shared + "/p.tml") == ReadFile(made));
+    // No render left anywhere but his own film.
+    for (const std::string& place : {shared, own}) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(place)) {
+        EXPECT_NE(entry.path().filename().string().rfind("vfx", 0), 0u) << entry.path() << " was left behind";
+      }
+    }
   }
 }
 

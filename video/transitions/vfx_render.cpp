@@ -14,6 +14,7 @@
 #include "model/message_box.h"
 #include "model/players.h"
 #include "platform/core/files.h"
+#include "platform/core/held_folder.h"
 #include "platform/core/locations.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/paths.h"
@@ -66,7 +67,15 @@ struct Module {
   VFXRenderSettings settings;
   std::string defaultFolder;
   std::string folderInUse;
-  std::vector<std::string> createdFolders;  // newest first
+  // The folder in use as it was checked, held open: its files are made,
+  // read and removed through it, never by its path, which another user
+  // may take over when the folder around it is open to him.
+  std::shared_ptr<HeldFolder> heldInUse;
+  struct Created {
+    std::string path;
+    std::shared_ptr<HeldFolder> held;
+  };
+  std::vector<Created> createdFolders;  // newest first
 
   std::atomic<HWND> mainWindow{nullptr};
   std::atomic<DWORD> mainThread{0};
@@ -88,12 +97,12 @@ Module& M() {
 // shared folder, one open to the group) would receive, or swap, the files.
 enum class FolderKind { kOwn, kNotWritable, kOthers };
 
-FolderKind KindOfFolder(const std::string& folder) {
+// held gets the folder open as it was checked when it is kOwn.
+FolderKind KindOfFolder(const std::string& folder, std::shared_ptr<HeldFolder>* held) {
   const std::string native = NativePath(folder);
-  const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  std::shared_ptr<HeldFolder> opened = HeldFolder::Open(folder);
   struct stat info;
-  const bool seen = fd >= 0 && fstat(fd, &info) == 0;
-  if (fd >= 0) close(fd);
+  const bool seen = opened != nullptr && fstat(opened->fd(), &info) == 0;
   if (!seen) {
     // A link (to a folder or not) is another's way in; anything else that
     // is no folder cannot be written into.
@@ -104,14 +113,16 @@ FolderKind KindOfFolder(const std::string& folder) {
   if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return FolderKind::kOthers;
   // The owner's own write permission, as the attributes tell it (root may
   // write anyway), and then whether this user may.
-  if ((info.st_mode & S_IWUSR) == 0 || access(native.c_str(), W_OK | X_OK) != 0) return FolderKind::kNotWritable;
+  if ((info.st_mode & S_IWUSR) == 0 || faccessat(opened->fd(), ".", W_OK | X_OK, 0) != 0)
+    return FolderKind::kNotWritable;
+  *held = std::move(opened);
   return FolderKind::kOwn;
 }
 
 // Makes folder when missing (remembering it among the folders made);
-// true when it is a folder of the user's own, else why says so. Under the
-// settings lock.
-bool UsableFolder(const std::string& folder, std::string* why) {
+// true when it is a folder of the user's own, held open in held, else why
+// says so. Under the settings lock.
+bool UsableFolder(const std::string& folder, std::string* why, std::shared_ptr<HeldFolder>* held) {
   Module& m = M();
   auto unusable = [&](const char* text) {
     if (why != nullptr) *why = FormatText(text, folder);
@@ -119,13 +130,20 @@ bool UsableFolder(const std::string& folder, std::string* why) {
   };
   if (folder.empty()) return unusable("There is no folder for the rendered transitions.");
   struct stat there;
+  bool made = false;
   if (lstat(NativePath(folder).c_str(), &there) != 0) {
     if (mkdir(NativePath(folder).c_str(), 0700) != 0)
       return unusable("The folder '%s' for the rendered transitions can not be made.");
-    m.createdFolders.insert(m.createdFolders.begin(), folder);
+    made = true;
   }
-  switch (KindOfFolder(folder)) {
+  const FolderKind kind = KindOfFolder(folder, held);
+  // One made here that is not used goes at once (it is empty, or is none
+  // of ours and stays): only a folder held open is cleaned at the end.
+  if (made && kind != FolderKind::kOwn) rmdir(NativePath(folder).c_str());
+  switch (kind) {
     case FolderKind::kOwn:
+      // Cleaned at the end through the folder made, not through its path.
+      if (made) m.createdFolders.insert(m.createdFolders.begin(), Module::Created{folder, *held});
       return true;
     case FolderKind::kNotWritable:
       return unusable("The folder '%s' for the rendered transitions is not a folder that can be written.");
@@ -140,6 +158,7 @@ bool UsableFolder(const std::string& folder, std::string* why) {
 const std::string& FolderInUse(std::string* why = nullptr) {
   Module& m = M();
   if (!m.folderInUse.empty()) return m.folderInUse;
+  m.heldInUse.reset();
   const std::string instance = InstanceTempFolder();
   if (m.defaultFolder.empty()) m.defaultFolder = instance;
   const bool configured = !m.settings.tempDirectory.empty();
@@ -152,7 +171,7 @@ const std::string& FolderInUse(std::string* why = nullptr) {
                         "be made in the temporary folder '%s'.",
                         TempFolder());
     }
-  } else if (UsableFolder(folder, why)) {
+  } else if (UsableFolder(folder, why, &m.heldInUse)) {
     m.folderInUse = folder;
   } else if (!configured && instance.empty()) {
     if (why != nullptr) {
@@ -165,7 +184,7 @@ const std::string& FolderInUse(std::string* why = nullptr) {
     // files go to a folder of this instance's own, named as the project's
     // would be, made and cleaned the same way.
     const std::string own = instance + "/" + PathFileName(folder);
-    if (UsableFolder(own, nullptr)) {
+    if (UsableFolder(own, nullptr, &m.heldInUse)) {
       m.folderInUse = own;
       if (why != nullptr) why->clear();
     }
@@ -393,26 +412,33 @@ void SetTempDir(const char* projectPath) {
   }
 }
 
-bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why) {
+bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why,
+                  std::shared_ptr<HeldFolder>* folderHeld) {
   Module& m = M();
   TLock lock(m.settingsLock);
   const std::string& folder = FolderInUse(why);
-  if (folder.empty()) {
+  if (folder.empty() || m.heldInUse == nullptr) {
     path[0] = '\0';
     return false;
   }
   const bool made = FormatFileName(path, folder, stampA, stampB);
   if (!made && why != nullptr) *why = FormatText("The path of a rendered transition in '%s' is too long.", folder);
+  if (made && folderHeld != nullptr) *folderHeld = m.heldInUse;
   return made;
 }
 
-bool StartFile(const char* path) {
-  const std::string native = NativePath(path);
-  if (unlink(native.c_str()) != 0 && errno != ENOENT) return false;
-  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+int StartFile(const HeldFolder& folder, const char* path) {
+  return folder.CreateNew(PathFileName(path), 0600);
+}
+
+int OpenFile(const HeldFolder& folder, const char* path) {
+  return folder.OpenForReading(PathFileName(path));
+}
+
+bool DeleteFileOf(uint32_t stampA, uint32_t stampB) {
+  char path[MAX_PATH];
+  std::shared_ptr<HeldFolder> folder;
+  return MakeFileName(path, stampA, stampB, nullptr, &folder) && folder->Remove(PathFileName(path));
 }
 
 void CleanTempDir() {
@@ -431,22 +457,20 @@ void CleanTempDir() {
   char keep[MAX_PATH] = {};
   if (running) FormatFileName(keep, m.folderInUse, runningA, runningB);
   if (m.settings.clearFiles) {
-    for (const std::string& folder : m.createdFolders) {
-      WIN32_FIND_DATA found;
-      HANDLE search = FindFirstFile((folder + "/vfx*.avi").c_str(), &found);
-      if (search != INVALID_HANDLE_VALUE) {
-        do {
-          if (!EqualNoCase(PathExtension(found.cFileName), ".avi")) continue;
-          const std::string file = folder + "/" + found.cFileName;
-          if (!PathsEqual(file, keep)) DeleteFile(file.c_str());
-        } while (FindNextFile(search, &found));
-        FindClose(search);
+    // Through the folders made, wherever they stand now: what took their
+    // path since is not the program's to clean.
+    for (const Module::Created& folder : m.createdFolders) {
+      for (const std::string& name : folder.held->Names("vfx*.avi")) {
+        if (!EqualNoCase(PathExtension(name), ".avi")) continue;
+        const bool rendering = m.heldInUse == folder.held && PathsEqual(folder.path + "/" + name, keep);
+        if (!rendering) folder.held->Remove(name);
       }
-      RemoveDirectory(folder.c_str());
+      folder.held->RemoveSelf();
     }
     m.createdFolders.clear();
   }
   m.folderInUse.clear();
+  m.heldInUse.reset();
 }
 
 void SetMainWindow(HWND window) {

@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "model/text_format.h"
 #include "platform/core/types.h"
 
+class HeldFolder;
 class VFX;
 struct VFXEntry;
 
@@ -64,11 +66,21 @@ void SetTempDir(const char* projectPath);
 // The file of the transition between the films stamped a and b in the
 // folder in use, made when missing. False when the folder cannot be made
 // or written, or the path would pass 260 characters; why then says which.
-bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why = nullptr);
-// Replaces whatever is at path (a file MakeFileName gave) by an empty file
-// that only the user may read and write, for the render to write into.
-// False, with errno set, when it cannot be made.
-bool StartFile(const char* path);
+// folder (when given) gets the folder in use as it was checked, held open:
+// the path names the file for messages and the list of open files only;
+// the file itself is made, read and removed through folder.
+bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why = nullptr,
+                  std::shared_ptr<HeldFolder>* folder = nullptr);
+// Replaces whatever is at path's name in folder (as MakeFileName gave
+// them) by an empty file that only the user may read and write, for the
+// render to write into: its descriptor, or -1 with errno set.
+int StartFile(const HeldFolder& folder, const char* path);
+// The rendered file at path's name in folder opened for reading: its
+// descriptor, or -1 with errno set.
+int OpenFile(const HeldFolder& folder, const char* path);
+// Removes the file of the transition between the films stamped a and b
+// from the folder in use; false when it was not removed.
+bool DeleteFileOf(uint32_t stampA, uint32_t stampB);
 // At program end, with ClearFiles on: deletes the transition files of the
 // folders the module made, and those folders. The file of a job still
 // running stays.

@@ -8,6 +8,8 @@
 #include "media/avi_writer.h"
 #include "media/transition_mask.h"
 #include "platform/core/files.h"
+#include "platform/core/held_folder.h"
+#include "platform/core/paths.h"
 #include "platform/core/threads.h"
 #include "video/transitions/vfx_queue.h"
 #include "video/transitions/vfx_render.h"
@@ -336,27 +338,34 @@ int32_t VFXStages::WriteFrames(VFXQueue& job) {
 
   char path[MAX_PATH];
   std::string why;
-  if (!VFXRender::MakeFileName(path, job.stampA, job.stampB, &why)) {
+  std::shared_ptr<HeldFolder> folder;
+  if (!VFXRender::MakeFileName(path, job.stampA, job.stampB, &why, &folder)) {
     job.Fail(why);
     return 0;
   }
   const std::string unwritten = FormatText("The file '%s' can not be written.", path);
   AviWriter* writer = nullptr;
   int32_t number = 0;
-  if (!VFXRender::StartFile(path) || AviWriter::Open(&writer, path, &main) != 0) {
+  // Made, written and removed in the folder as it was checked, whatever
+  // stands at its path meanwhile.
+  const std::string name = PathFileName(path);
+  const int file = VFXRender::StartFile(*folder, path);
+  if (file < 0 || AviWriter::Open(&writer, file, &main) != 0) {
+    if (file >= 0) folder->Remove(name);
     job.Fail(unwritten);
     return 0;
   }
   // A throw before the close leaves no half file behind.
   struct Unfinished {
     AviWriter*& writer;
-    const char* path;
+    const HeldFolder& folder;
+    const std::string& name;
     ~Unfinished() {
       if (writer == nullptr) return;
       AviWriter::Close(writer);
-      DeleteFile(path);
+      folder.Remove(name);
     }
-  } unfinished{writer, path};
+  } unfinished{writer, *folder, name};
   int32_t done = 0;
   if (AviWriter::AddStream(writer, &number, &stream, job.outputFormat_.data(),
                            static_cast<int32_t>(job.outputFormat_.size())) == 0) {
@@ -381,7 +390,7 @@ int32_t VFXStages::WriteFrames(VFXQueue& job) {
   if (!closed) job.Fail(unwritten);
   if (!closed || done < job.frameCount) {
     job.FatalStop(true);
-    DeleteFile(path);
+    folder->Remove(name);
     return 0;
   }
   job.written = true;

@@ -18,6 +18,7 @@
 #include "model/text_format.h"
 #include "model/time_code.h"
 #include "platform/core/files.h"
+#include "platform/core/held_folder.h"
 #include "platform/core/time.h"
 #include "video/transitions/render_plan.h"
 #include "video/transitions/vfx_module.h"
@@ -68,8 +69,7 @@ void DropRendered(VideoSource*& rendered) {
 }
 
 void DeleteFileOf(const VFXEntry& t) {
-  char path[MAX_PATH];
-  if (VFXRender::MakeFileName(path, t.stampA, t.stampB)) DeleteFile(path);
+  VFXRender::DeleteFileOf(t.stampA, t.stampB);
 }
 
 }  // namespace
@@ -214,8 +214,10 @@ void VFX::Settle() {
       t->written = false;
       char path[MAX_PATH];
       AVIVideoData* file = nullptr;
-      if (VFXRender::MakeFileName(path, t->stampA, t->stampB)) {
-        file = AVIVideoData::OpenShared(nullptr, kVideoKindAvi, path, 0);
+      std::shared_ptr<HeldFolder> folder;
+      // Read back from the folder it was written into, not from its path.
+      if (VFXRender::MakeFileName(path, t->stampA, t->stampB, nullptr, &folder)) {
+        file = AVIVideoData::OpenDescriptor(VFXRender::OpenFile(*folder, path), path);
       }
       if (file != nullptr) {
         file->BeginRead();
