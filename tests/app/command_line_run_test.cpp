@@ -43,6 +43,26 @@ class CommandLineRun : public ProgramTest {
     started_.push_back(child);
     return child;
   }
+  // Holds child (SIGSTOP, reaped as stopped) once the file it writes in
+  // folder, the one entry there beside keep, holds more than bytes. It goes
+  // on in steps of a millisecond, so that however fast it writes it is held
+  // in the midst of its writing. False when it ended first (or after 60 s,
+  // a guard against a hang).
+  bool HoldOnceWritten(pid_t child, const std::string& folder, const std::string& keep, off_t bytes) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      int status = 0;
+      if (kill(child, SIGSTOP) != 0 || waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
+        return false;
+      for (const std::string& name : Entries(folder)) {
+        struct stat file;
+        if (name != keep && stat((folder + "/" + name).c_str(), &file) == 0 && file.st_size > bytes) return true;
+      }
+      kill(child, SIGCONT);
+    }
+    return false;
+  }
   // A project holding the tone (and the picture, when ffmpeg is here).
   std::string Project(bool withVideo) {
     WriteTone(File("tone.wav"), withVideo ? 2000 : 3000);
@@ -431,8 +451,8 @@ TEST_F(CommandLineRun, AStopDuringALongExportEndsItAndLeavesNoTemporary) {
 // The disk fills while an export is written (another program took the
 // room after the export's check of it): each export fails and says that
 // the disk is full, naming the file; the earlier file stays. The export is
-// held (SIGSTOP) while the test fills a small tmpfs: root mounts it, any
-// other user in a namespace of the test's own.
+// held (SIGSTOP) in the midst of its writing while the test fills a small
+// tmpfs: root mounts it, any other user in a namespace of the test's own.
 TEST_F(CommandLineRun, AFullDiskDuringAnExportIsNamedWithItsFile) {
   const std::string silence = File("silence.wav");
   constexpr uint32_t kDataBytes = 40u << 20;
@@ -467,13 +487,9 @@ TEST_F(CommandLineRun, AFullDiskDuringAnExportIsNamedWithItsFile) {
     std::ofstream(seen + "/" + c.file) << "the earlier export";
     const std::string err = temp_.File("stderr.txt");
     const pid_t child = StartExport(File("p.tml"), c.option, target, err, tmpfs.Inside());
-    // Held once its file is on its way (a guard against a hang: 60 s).
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Entries(seen).size() < 2 && std::chrono::steady_clock::now() < limit &&
-           waitpid(child, nullptr, WNOHANG) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(kill(child, SIGSTOP), 0);
-    ASSERT_EQ(Entries(seen).size(), 2u) << "the export did not start: " << ReadFile(err);
+    // Held past its check of the room, with a megabyte written.
+    ASSERT_TRUE(HoldOnceWritten(child, seen, c.file, 1 << 20)) << "the export did not write: " << ReadFile(err);
+    ASSERT_EQ(Entries(seen).size(), 2u);
     {
       std::ofstream filler(seen + "/filler", std::ios::binary);
       const std::string block(1 << 16, 'x');
