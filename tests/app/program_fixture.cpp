@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -125,6 +126,7 @@ ScopedTmpfs::ScopedTmpfs(const std::string& at, const std::string& options) : at
     said.append(buffer, static_cast<std::size_t>(n));
   close(output[0]);
   mounted_ = holder_ > 0 && said == "mounted\n";
+  while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
   if (!mounted_) why_ = "not root, and the system refuses a namespace of the test's own with its tmpfs: " + said;
 }
 
