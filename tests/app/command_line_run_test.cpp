@@ -31,13 +31,11 @@ class CommandLineRun : public ProgramTest {
   // elsewhere (ScopedTmpfs::Inside()).
   pid_t StartExport(const std::string& project, const std::string& option, const std::string& target,
                     const std::string& err, const std::string& through = "") {
+    const std::string command = "exec " + ChildEnvironment() + through + "'" KOBRIX_PROGRAM "' " + Quoted(project) +
+                                " " + option + " " + Quoted(target) + " 2>" + Quoted(err);
     const pid_t child = fork();
     if (child == 0) {
-      execl("/bin/sh", "sh", "-c",
-            ("exec " + ChildEnvironment() + through + "'" KOBRIX_PROGRAM "' " + Quoted(project) + " " + option +
-             " " + Quoted(target) + " 2>" + Quoted(err))
-                .c_str(),
-            static_cast<char*>(nullptr));
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     started_.push_back(child);

@@ -107,13 +107,13 @@ ScopedTmpfs::ScopedTmpfs(const std::string& at, const std::string& options) : at
     close(input[1]);
     return;
   }
+  const std::string script = mount + " && echo mounted && exec cat >/dev/null";
   holder_ = fork();
   if (holder_ == 0) {
     dup2(input[0], 0);
     dup2(output[1], 1);
     dup2(output[1], 2);
-    execlp("unshare", "unshare", "-Urm", "sh", "-c", (mount + " && echo mounted && exec cat >/dev/null").c_str(),
-           static_cast<char*>(nullptr));
+    execlp("unshare", "unshare", "-Urm", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(input[0]);
