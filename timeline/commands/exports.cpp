@@ -239,9 +239,10 @@ std::string MainTimeLineWindow::NothingToExport(bool audioOnly) {
   if (ExportRange(audioOnly, start, end, rows, lines) != 0) return "";
   const std::string nothing = audioOnly ? "no sound" : "nothing to export";
   const std::string where = engine_.GetMarkRange(start, end) ? " in the selection" : "";
-  if (!engine_.AnyLineSolo()) return "the tracks that take part (those not muted) hold " + nothing + where;
-  // A solo anywhere leaves out every other track, of every kind: the one
-  // that names a track without the kind exported is the likely slip.
+  const std::string plain = "the tracks that take part (those not muted) hold " + nothing + where;
+  if (!engine_.AnyLineSolo()) return plain;
+  // A solo anywhere leaves out every other track, of every kind: the tracks
+  // in solo are named, as one of another kind is the likely slip.
   std::vector<std::string> solo;
   if (engine_.showVideo) {
     for (int32_t i = 0; i < 2; ++i) {
@@ -254,6 +255,7 @@ std::string MainTimeLineWindow::NothingToExport(bool audioOnly) {
       if (engine_.audioPanel[i].solo) solo.push_back("audio track " + std::to_string(i + 1));
     }
   }
+  if (solo.empty()) return plain;
   std::string names;
   for (std::size_t i = 0; i < solo.size(); ++i) {
     if (i > 0) names += i + 1 == solo.size() ? " and " : ", ";
