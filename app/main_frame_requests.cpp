@@ -165,11 +165,15 @@ void TMainFrame::RunCommandLineMode() {
     end();
   };
   // An export that found no clip says so, and what the load passed over.
-  auto noteEmptyProject = [this] {
+  auto noteEmptyProject = [this](bool audioOnly) {
     if (CommandLineExportWritten || !FilmList.Empty()) {
       // A stop signal that came during the export ended it.
       CommandLineExportProblem =
           !CommandLineExportWritten && QuietCloseRequested() ? "the export was stopped" : "";
+      // Clips that no track taking part holds (a solo elsewhere, all
+      // muted): the export quietly found nothing to write.
+      if (!CommandLineExportWritten && CommandLineExportProblem.empty() && timeline_ != nullptr)
+        CommandLineExportProblem = timeline_->NothingToExport(audioOnly);
       return;
     }
     std::string text = ProjectName()[0] != '\0' ? std::string("the project '") + ProjectName() + "' holds no clips"
@@ -182,12 +186,12 @@ void TMainFrame::RunCommandLineMode() {
     case kModeExportAiff:
       CommandLineExportWritten =
           timeline_ != nullptr && timeline_->WriteAudio(mode == kModeExportAiff ? 1 : 0, CommandLineExportPath);
-      noteEmptyProject();
+      noteEmptyProject(true);
       end();
       break;
     case kModeExportAvi:
       CommandLineExportWritten = timeline_ != nullptr && timeline_->WriteAvi(0, CommandLineExportPath);
-      noteEmptyProject();
+      noteEmptyProject(false);
       end();
       break;
     case kModePlay:

@@ -9,6 +9,7 @@
 #include "media/progress_hooks.h"
 #include "model/message_box.h"
 #include "model/ui_strings.h"
+#include "platform/core/errors.h"
 
 namespace {
 
@@ -130,14 +131,17 @@ bool ExportMixdown(HWND owner, Film* films, const MixSetup& setup, LONG start, L
     return kErrOk;
   };
 
-  const int error = write();
+  // A write that met a full disk says so, naming the file.
+  auto named = [](int code) { return code == kErrWrite && GetLastError() == ERROR_DISK_FULL ? kErrNoSpace : code; };
+  const int error = named(write());
   if (error != 0) ErrorBox(owner, error, title, fileName);
   engine->EndMixStream();
   bool closed = true;
   if (file != nullptr) closed = io.Close(file) == 0;
+  const int closeError = closed ? 0 : named(kErrWrite);
   progress.reset();
   if (error == 0 && closed) return true;
-  if (error == 0) ErrorBox(owner, kErrWrite, title, fileName);
+  if (error == 0) ErrorBox(owner, closeError, title, fileName);
   // A half-written file is of no use to anyone: it goes (a file that could
   // not be opened is left as it was).
   if (file != nullptr) io.Delete(fileName);

@@ -139,6 +139,9 @@ class MmioFile {
 
   int Close() {
     int rc = close(fd_);
+    // A close that fails names its cause too (a full disk on a file system
+    // that writes late).
+    if (rc != 0) SetLastErrorFromErrno(errno);
     fd_ = -1;
     return rc;
   }

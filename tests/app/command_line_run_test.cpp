@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,20 +26,40 @@ namespace {
 
 class CommandLineRun : public ProgramTest {
  protected:
-  // Starts kobrix with the project and "/wave target", its standard error
-  // into err, and goes on at once.
-  pid_t StartWaveExport(const std::string& project, const std::string& target, const std::string& err) {
+  // Starts kobrix with the project and "option target", its standard
+  // error into err, and goes on at once; through: words that run it
+  // elsewhere (ScopedTmpfs::Inside()).
+  pid_t StartExport(const std::string& project, const std::string& option, const std::string& target,
+                    const std::string& err, const std::string& through = "") {
+    const std::string command = "exec " + ChildEnvironment() + through + "'" KOBRIX_PROGRAM "' " + Quoted(project) +
+                                " " + option + " " + Quoted(target) + " 2>" + Quoted(err);
     const pid_t child = fork();
     if (child == 0) {
-      execl("/bin/sh", "sh", "-c",
-            ("exec " + ChildEnvironment() + "'" KOBRIX_PROGRAM "' " + Quoted(project) + " /wave " + Quoted(target) +
-             " 2>" + Quoted(err))
-                .c_str(),
-            static_cast<char*>(nullptr));
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     started_.push_back(child);
     return child;
+  }
+  // Holds child (SIGSTOP, reaped as stopped) once the file it writes in
+  // folder, the one entry there beside keep, holds more than bytes. It goes
+  // on in steps of a millisecond, so that however fast it writes it is held
+  // in the midst of its writing. False when it ended first (or after 60 s,
+  // a guard against a hang).
+  bool HoldOnceWritten(pid_t child, const std::string& folder, const std::string& keep, off_t bytes) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      int status = 0;
+      if (kill(child, SIGSTOP) != 0 || waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
+        return false;
+      for (const std::string& name : Entries(folder)) {
+        struct stat file;
+        if (name != keep && stat((folder + "/" + name).c_str(), &file) == 0 && file.st_size > bytes) return true;
+      }
+      kill(child, SIGCONT);
+    }
+    return false;
   }
   // A project holding the tone (and the picture, when ffmpeg is here).
   std::string Project(bool withVideo) {
@@ -165,6 +186,16 @@ TEST_F(CommandLineRun, TheStatusIsZeroExactlyWhenTheWholeFileWasWritten) {
   MakeProject(File("gone.tml"), {File("gone.wav")});
   Stop();
   std::filesystem::remove(File("gone.wav"));
+  // The sound alone, with a video track in solo (which leaves out every
+  // other track), and with its track muted.
+  Start();
+  MakeProject(File("solo.tml"), {File("tone.wav")});
+  TimeLine().Engine().videoPanel[0].solo = 1;
+  Frame().SaveProjectFile(File("solo.tml").c_str());
+  TimeLine().Engine().videoPanel[0].solo = 0;
+  TimeLine().Engine().audioPanel[0].mute = 1;
+  Frame().SaveProjectFile(File("muted.tml").c_str());
+  Stop();
   ASSERT_EQ(mkdir(File("proj").c_str(), 0755), 0);
   const std::string projectBytes = ReadFile(project), toneBytes = ReadFile(File("tone.wav"));
   struct Case {
@@ -192,6 +223,19 @@ TEST_F(CommandLineRun, TheStatusIsZeroExactlyWhenTheWholeFileWasWritten) {
       // after it would lead back to.
       {"a missing folder on the way", Quoted(project) + " /wave " + Quoted(File("proj/nosuch/../f.wav")), File("proj/f.wav"), 1,
        "The folder '" + File("proj/nosuch") + "' does not exist."},
+      {"a video track in solo", Quoted(File("solo.tml")) + " /wave " + Quoted(File("h.wav")), File("h.wav"), 1,
+       "no file was written to '" + File("h.wav") +
+           "': video track 1 is in solo, which leaves out every other track, and it holds no sound\n"},
+      {"a video track in solo, as AIFF", Quoted(File("solo.tml")) + " /aiff " + Quoted(File("h.aif")),
+       File("h.aif"), 1,
+       "no file was written to '" + File("h.aif") +
+           "': video track 1 is in solo, which leaves out every other track, and it holds no sound\n"},
+      {"a video track in solo, as AVI", Quoted(File("solo.tml")) + " /avi " + Quoted(File("h.avi")), File("h.avi"),
+       1,
+       "no file was written to '" + File("h.avi") +
+           "': video track 1 is in solo, which leaves out every other track, and it holds nothing to export\n"},
+      {"its only track muted", Quoted(File("muted.tml")) + " /wave " + Quoted(File("i.wav")), File("i.wav"), 1,
+       "no file was written to '" + File("i.wav") + "': the tracks that take part (those not muted) hold no sound\n"},
       {"a slash after the name", Quoted(project) + " /wave " + Quoted(File("g.wav/")), File("g.wav"), 1,
        "'" + File("g.wav/") + "' ends with a slash, which names a folder, not a file"},
   };
@@ -374,7 +418,7 @@ TEST_F(CommandLineRun, AStopDuringALongExportEndsItAndLeavesNoTemporary) {
     SCOPED_TRACE(second ? "a second signal" : "one signal");
     std::ofstream(target) << earlier;
     const std::vector<std::string> before = Entries(folder_.path());
-    const pid_t child = StartWaveExport(File("p.tml"), target, err);
+    const pid_t child = StartExport(File("p.tml"), "/wave", target, err);
     // Once the new file is on its way (a guard against a hang: 60 s).
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Entries(folder_.path()) == before && std::chrono::steady_clock::now() < limit &&
@@ -403,46 +447,62 @@ TEST_F(CommandLineRun, AStopDuringALongExportEndsItAndLeavesNoTemporary) {
 }
 
 // The disk fills while an export is written (another program took the
-// room after the export's check of it): the export fails and says that
+// room after the export's check of it): each export fails and says that
 // the disk is full, naming the file; the earlier file stays. The export is
-// held (SIGSTOP) while the test fills a small tmpfs, as root mounts it.
+// held (SIGSTOP) in the midst of its writing while the test fills a small
+// tmpfs: root mounts it, any other user in a namespace of the test's own.
 TEST_F(CommandLineRun, AFullDiskDuringAnExportIsNamedWithItsFile) {
-  if (getuid() != 0) GTEST_SKIP() << "needs root: mounts a small tmpfs";
   const std::string silence = File("silence.wav");
   constexpr uint32_t kDataBytes = 40u << 20;
   WriteSilence(silence, kDataBytes);
+  const bool video = HaveTool("ffmpeg");
+  std::vector<std::string> media = {silence};
+  if (video) {
+    ASSERT_TRUE(Shell("ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=25 -t 2 -c:v mjpeg -q:v 5 " +
+                      Quoted(File("picture.avi"))));
+    media.insert(media.begin(), File("picture.avi"));
+  }
   Start();
-  MakeProject(File("p.tml"), {silence});
+  MakeProject(File("p.tml"), media);
   Stop();
   const std::string small = File("small");
   ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
   const ScopedTmpfs tmpfs(small, "size=48m");
-  if (!tmpfs.mounted())
-    GTEST_SKIP() << "a tmpfs can not be mounted here";
-  const std::string target = small + "/out.wav";
-  std::ofstream(target) << "the earlier export";
-  const std::string err = temp_.File("stderr.txt");
-  const pid_t child = StartWaveExport(File("p.tml"), target, err);
-  // Held once its file is on its way (a guard against a hang: 60 s).
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (Entries(small).size() < 2 && std::chrono::steady_clock::now() < limit && waitpid(child, nullptr, WNOHANG) == 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(kill(child, SIGSTOP), 0);
-  ASSERT_EQ(Entries(small).size(), 2u) << "the export did not start: " << ReadFile(err);
-  {
-    std::ofstream filler(small + "/filler", std::ios::binary);
-    const std::string block(1 << 16, 'x');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+  if (!tmpfs.mounted()) GTEST_SKIP() << tmpfs.why();
+  const std::string seen = tmpfs.Seen(small);
+  const struct {
+    const char* option;
+    const char* file;
+  } cases[] = {{"/wave", "out.wav"}, {"/aiff", "out.aif"}, {"/avi", "out.avi"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    if (std::string(c.option) == "/avi" && !video) {
+      std::printf("[ NOTE     ] %s left out: ffmpeg is not installed to make the picture\n", c.option);
+      continue;
     }
+    for (const std::string& name : Entries(seen)) std::filesystem::remove(seen + "/" + name);
+    const std::string target = small + "/" + c.file;
+    std::ofstream(seen + "/" + c.file) << "the earlier export";
+    const std::string err = temp_.File("stderr.txt");
+    const pid_t child = StartExport(File("p.tml"), c.option, target, err, tmpfs.Inside());
+    // Held past its check of the room, with a megabyte written.
+    ASSERT_TRUE(HoldOnceWritten(child, seen, c.file, 1 << 20)) << "the export did not write: " << ReadFile(err);
+    ASSERT_EQ(Entries(seen).size(), 2u);
+    {
+      std::ofstream filler(seen + "/filler", std::ios::binary);
+      const std::string block(1 << 16, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+      }
+    }
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadFile(err).find("Not enough free space to write file '" + target + "'"), std::string::npos)
+        << ReadFile(err);
+    EXPECT_EQ(ReadFile(seen + "/" + c.file), "the earlier export");
+    EXPECT_EQ(Entries(seen), (std::vector<std::string>{"filler", c.file}));
   }
-  ASSERT_EQ(kill(child, SIGCONT), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(ReadFile(err).find("Not enough free space to write file '" + target + "'"), std::string::npos)
-      << ReadFile(err);
-  EXPECT_EQ(ReadFile(target), "the earlier export");
-  EXPECT_EQ(Entries(small), (std::vector<std::string>{"filler", "out.wav"}));
 }
 
 // A second user on the machine: the runtime folder made first by them is

@@ -1,11 +1,13 @@
 #include "program_fixture.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -84,11 +86,68 @@ bool DiskHasRoomFor(const std::string& folder, uint64_t bytes) {
          static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize >= bytes + (64ull << 20);
 }
 
-ScopedTmpfs::ScopedTmpfs(const std::string& at, const std::string& options)
-    : at_(at), mounted_(Shell("mount -t tmpfs -o " + options + " tmpfs " + Quoted(at) + " 2>/dev/null")) {}
+ScopedTmpfs::ScopedTmpfs(const std::string& at, const std::string& options) : at_(at) {
+  const std::string mount = "mount -t tmpfs -o " + options + " tmpfs " + Quoted(at);
+  if (getuid() == 0) {
+    std::string errors;
+    mounted_ = Shell(mount + " 2>&1", &errors);
+    if (!mounted_) why_ = "a tmpfs can not be mounted here: " + errors;
+    return;
+  }
+  if (!HaveTool("unshare") || !HaveTool("nsenter") || !HaveTool("setpriv")) {
+    why_ = "not root, and unshare, nsenter or setpriv is not installed for a namespace of the test's own";
+    return;
+  }
+  // The holder mounts, says so, and waits on its input; the test's end of
+  // that input goes to no program the test starts.
+  int input[2], output[2];
+  if (pipe2(input, O_CLOEXEC) != 0) return;
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return;
+  }
+  const std::string script = mount + " && echo mounted && exec cat >/dev/null";
+  holder_ = fork();
+  if (holder_ == 0) {
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    dup2(output[1], 2);
+    execlp("unshare", "unshare", "-Urm", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  hold_ = input[1];
+  std::string said;
+  char buffer[256];
+  ssize_t n;
+  while (said.find('\n') == std::string::npos && (n = read(output[0], buffer, sizeof(buffer))) > 0)
+    said.append(buffer, static_cast<std::size_t>(n));
+  close(output[0]);
+  mounted_ = holder_ > 0 && said == "mounted\n";
+  while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
+  if (!mounted_) why_ = "not root, and the system refuses a namespace of the test's own with its tmpfs: " + said;
+}
 
 ScopedTmpfs::~ScopedTmpfs() {
-  if (mounted_) Shell("umount " + Quoted(at_));
+  if (holder_ > 0) {
+    close(hold_);
+    if (!mounted_) kill(holder_, SIGKILL);
+    waitpid(holder_, nullptr, 0);
+  } else if (mounted_) {
+    Shell("umount " + Quoted(at_));
+  }
+}
+
+std::string ScopedTmpfs::Inside() const {
+  if (holder_ <= 0) return "";
+  return "nsenter -t " + std::to_string(holder_) +
+         " -U -m --preserve-credentials setpriv --inh-caps=-all --bounding-set=-all ";
+}
+
+std::string ScopedTmpfs::Seen(const std::string& path) const {
+  return holder_ > 0 ? "/proc/" + std::to_string(holder_) + "/root" + path : path;
 }
 
 void WriteSilence(const std::string& path, uint32_t dataBytes) {

@@ -35,8 +35,12 @@ void WriteSilence(const std::string& path, uint32_t dataBytes);
 // asks for room for the whole file before it starts.
 bool DiskHasRoomFor(const std::string& folder, uint64_t bytes);
 std::string ReadFile(const std::string& path);
-// A tmpfs mounted on the folder at (root only) for the holder's life;
-// mounted() is false where none can be mounted here.
+// A tmpfs on the folder at for the holder's life. As root it is mounted
+// there for everyone. Otherwise, where the system lets a user have
+// namespaces of his own, it is mounted in a user and mount namespace that a
+// process of the holder's keeps: a program run through Inside() finds it at
+// at, the test reaches it through Seen(). mounted() is false where neither
+// can be done, and why() says why.
 class ScopedTmpfs {
  public:
   ScopedTmpfs(const std::string& at, const std::string& options);
@@ -44,10 +48,20 @@ class ScopedTmpfs {
   ScopedTmpfs(const ScopedTmpfs&) = delete;
   ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
   bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  // The words before a shell command that run it where the tmpfs is
+  // mounted ("" as root). The command has no power there beyond the user's
+  // own: the namespace's root without its capabilities.
+  std::string Inside() const;
+  // The path by which the test reaches path, at or below the tmpfs.
+  std::string Seen(const std::string& path) const;
 
  private:
   std::string at_;
-  bool mounted_;
+  bool mounted_ = false;
+  std::string why_;
+  pid_t holder_ = -1;  // keeps the namespace
+  int hold_ = -1;      // the holder's input: it ends when this closes
 };
 // A path in single quotes, for the shell.
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }

@@ -296,41 +296,50 @@ TEST_F(TransitionExport, AProjectInAFolderTheUserMayNotWriteIsExportedWithItsTra
 // A shared temporary folder out of inodes (a small tmpfs, filled), where
 // no folder of the instance's own can be made, and a user's project in a
 // folder he may not write: the transitions have nowhere of his own to go.
-// In the shared folder nobody has planted p.vfx, as a folder open to all
-// or as a link to a folder of his: the export fails and says why, and
-// nothing lands in nobody's folder. Run as root, which mounts the tmpfs and
-// runs the program as another user (65533) than the planter.
+// In the shared folder p.vfx was planted, as a folder open to all or as a
+// link to a folder open to all: the export fails and says why, and nothing
+// lands in the planted folder. As root the tmpfs is mounted for everyone,
+// the plants are nobody's and the program runs as another user (65533).
+// Otherwise the tmpfs is in a namespace of the test's own and the plants
+// are the user's own: open to all, they are no folder of his own either.
 TEST_F(TransitionExport, ATemporaryFolderOutOfInodesSendsNoRenderIntoAnotherUsersFolder) {
-  if (getuid() != 0) GTEST_SKIP() << "needs root: mounts a tmpfs and runs the program as two other users";
+  const bool root = getuid() == 0;
   if (!HaveTool("setpriv")) GTEST_SKIP() << "setpriv is not installed";
   const std::string project = MakeOverlap();
   std::filesystem::remove_all(File("p.vfx"));
-  const std::string program = ProgramForOthers();
-  // The project's folder: the user reads it and may not write it.
-  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string program = root ? ProgramForOthers() : std::string(KOBRIX_PROGRAM);
   const std::string own = File("own");
   ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
-  ASSERT_EQ(chown(own.c_str(), 65533, 65533), 0);
+  if (root) ASSERT_EQ(chown(own.c_str(), 65533, 65533), 0);
   const std::string shared = File("shared");
   ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
   const ScopedTmpfs tmpfs(shared, "size=4m,nr_inodes=64,mode=1777");
-  if (!tmpfs.mounted())
-    GTEST_SKIP() << "a tmpfs can not be mounted here";
-  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  if (!tmpfs.mounted()) GTEST_SKIP() << tmpfs.why();
+  const std::string seen = tmpfs.Seen(shared);
+  // The project's folder: the user reads it and may not write it (opened
+  // again at the end, for its removal).
+  ASSERT_EQ(chmod(folder_.path().c_str(), root ? 0755 : 0555), 0);
+  struct Reopen {
+    std::string folder;
+    ~Reopen() { chmod(folder.c_str(), 0755); }
+  } reopen{folder_.path()};
+  const std::string planter = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string user = root ? "setpriv --reuid=65533 --regid=65533 --clear-groups " : tmpfs.Inside();
   for (const bool link : {false, true}) {
-    SCOPED_TRACE(link ? "p.vfx a link to nobody's folder" : "p.vfx nobody's folder");
-    Shell("rm -rf " + Quoted(shared) + "/*");
-    const std::string his = shared + (link ? "/his" : "/p.vfx");
-    ASSERT_TRUE(Shell(asNobody + "sh -c " + Quoted("mkdir " + his + " && chmod 777 " + his)));
-    if (link) ASSERT_TRUE(Shell(asNobody + "ln -s " + Quoted(his) + " " + Quoted(shared + "/p.vfx")));
+    SCOPED_TRACE(link ? "p.vfx a link to an open folder" : "p.vfx an open folder");
+    Shell("rm -rf " + Quoted(seen) + "/*");
+    const std::string his = seen + (link ? "/his" : "/p.vfx");
+    ASSERT_TRUE(Shell(planter + "sh -c " + Quoted("mkdir " + his + " && chmod 777 " + his)));
+    // The link as the program sees it, to the folder as the program sees it.
+    if (link) ASSERT_TRUE(Shell(planter + "ln -s " + Quoted(shared + "/his") + " " + Quoted(seen + "/p.vfx")));
     // Every inode taken: no folder can be made there any more.
-    for (int i = 0; i < 100 && std::ofstream(shared + "/fill" + std::to_string(i)); ++i) {
+    for (int i = 0; i < 100 && std::ofstream(seen + "/fill" + std::to_string(i)); ++i) {
     }
-    ASSERT_NE(mkdir((shared + "/probe").c_str(), 0700), 0);
+    ASSERT_NE(mkdir((seen + "/probe").c_str(), 0700), 0);
     std::string errors;
     const bool exported =
-        Shell("setpriv --reuid=65533 --regid=65533 --clear-groups env KOBRIX_HOME=" + Quoted(own) +
-                  " XDG_STATE_HOME=" + Quoted(own) + " XDG_RUNTIME_DIR=" + Quoted(own) + " TMPDIR=" + Quoted(shared) +
+        Shell(user + "env KOBRIX_HOME=" + Quoted(own) + " XDG_STATE_HOME=" + Quoted(own) + " XDG_RUNTIME_DIR=" +
+                  Quoted(own) + " TMPDIR=" + Quoted(shared) +
                   " KOBRIX_GUI=headless KOBRIX_AUDIO=virtual timeout 60 " + Quoted(program) + " " + Quoted(project) +
                   " /avi " + Quoted(own + "/out.avi") + " 2>&1",
               &errors);
@@ -339,7 +348,7 @@ TEST_F(TransitionExport, ATemporaryFolderOutOfInodesSendsNoRenderIntoAnotherUser
                           "be made in the temporary folder '" + shared + "'."),
               std::string::npos)
         << errors;
-    EXPECT_TRUE(std::filesystem::is_empty(his)) << "a render went into nobody's folder";
+    EXPECT_TRUE(std::filesystem::is_empty(his)) << "a render went into the planted folder";
     EXPECT_FALSE(std::filesystem::exists(File("p.vfx")));
   }
 }

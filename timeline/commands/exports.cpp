@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "audio/aiff_export.h"
 #include "audio/audio_player.h"
@@ -230,6 +231,39 @@ bool MainTimeLineWindow::WriteAvi(int32_t kind, const char* path) {
   engine_.FreeRangeList();
   ShowWaitCursor(false);
   return written;
+}
+
+std::string MainTimeLineWindow::NothingToExport(bool audioOnly) {
+  int32_t start = 0, end = 0;
+  bool rows[2], lines[4];
+  if (ExportRange(audioOnly, start, end, rows, lines) != 0) return "";
+  const std::string nothing = audioOnly ? "no sound" : "nothing to export";
+  const std::string where = engine_.GetMarkRange(start, end) ? " in the selection" : "";
+  const std::string plain = "the tracks that take part (those not muted) hold " + nothing + where;
+  if (!engine_.AnyLineSolo()) return plain;
+  // A solo anywhere leaves out every other track, of every kind: the tracks
+  // in solo are named, as one of another kind is the likely slip.
+  std::vector<std::string> solo;
+  if (engine_.showVideo) {
+    for (int32_t i = 0; i < 2; ++i) {
+      if (engine_.videoPanel[i].solo) solo.push_back("video track " + std::to_string(i + 1));
+    }
+  }
+  if (engine_.showMidi && engine_.midiPanel[0].solo) solo.push_back("the MIDI track");
+  if (engine_.showAudio) {
+    for (int32_t i = 0; i < std::min(engine_.audioLineCount, 4); ++i) {
+      if (engine_.audioPanel[i].solo) solo.push_back("audio track " + std::to_string(i + 1));
+    }
+  }
+  if (solo.empty()) return plain;
+  std::string names;
+  for (std::size_t i = 0; i < solo.size(); ++i) {
+    if (i > 0) names += i + 1 == solo.size() ? " and " : ", ";
+    names += solo[i];
+  }
+  const bool one = solo.size() == 1;
+  return names + (one ? " is" : " are") + " in solo, which leaves out every other track, and " +
+         (one ? "it holds " : "they hold ") + nothing + where;
 }
 
 bool MainTimeLineWindow::WriteAudio(int32_t kind, const char* path) {

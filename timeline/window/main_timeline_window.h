@@ -298,6 +298,10 @@ class MainTimeLineWindow : public TWindow, public TimeLineView {
   // AIFF; path null asks the user. True when the file was written.
   virtual bool WriteAvi(int32_t kind, const char* path);
   virtual bool WriteAudio(int32_t kind, const char* path);
+  // Why an export (audioOnly: WAVE or AIFF) finds nothing to write in the
+  // tracks that take part, as a clause for an unattended run's report; ""
+  // when it finds something.
+  std::string NothingToExport(bool audioOnly);
 
   // ---- External tools (commands/tools.cpp).
   // Whether the tool of a command (711 to 719) may start: configured, and
