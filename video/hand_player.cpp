@@ -36,6 +36,7 @@ AVIHandPlayer::AVIHandPlayer(const SubPlayerInfo& stream, float rate, const ICIN
                     GetSystemMetrics(SM_CYSCREEN), &outWidth, &outHeight);
   preview = new PreviewWindow(this, notify, outWidth, outHeight, true);
   if (!preview->Create()) return;
+  ShowWindow(*preview, SW_SHOWNA);
   drawDib = DrawDibOpen();
   if (drawDib == nullptr || !OpenCodec()) return;
   if (AutoCloseCodec()) {
@@ -196,7 +197,7 @@ bool AVIHandPlayer::DrawImage(HDC target, bool checkSize) {
     }
   } else {
     // Up and in front, without taking the focus from the time-line.
-    if (IsIconic(*preview) || !IsWindowVisible(*preview)) ShowWindow(*preview, SW_RESTORE);
+    if (IsIconic(*preview) || !IsWindowVisible(*preview)) ShowWindow(*preview, SW_SHOWNOACTIVATE);
     SetWindowPos(*preview, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   }
   DrawDibRealize(drawDib, target, FALSE);
