@@ -197,7 +197,7 @@ bool AVIHandPlayer::DrawImage(HDC target, bool checkSize) {
     }
   } else {
     // Up and in front, without taking the focus from the time-line.
-    if (IsIconic(*preview) || !IsWindowVisible(*preview)) ShowWindow(*preview, SW_SHOWNOACTIVATE);
+    if (IsIconic(*preview) || !IsWindowVisible(*preview)) ShowWindow(*preview, SW_RESTORE);
     SetWindowPos(*preview, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   }
   DrawDibRealize(drawDib, target, FALSE);
