@@ -16,7 +16,7 @@ AVICodecPlayer::AVICodecPlayer(const SubPlayerInfo& stream, float rate, const IC
   preview = new PreviewWindow(this, notify, outWidth, outHeight, false);
   if (!preview->Create()) return;
   window = *preview;
-  ShowWindow(window, SW_SHOWNORMAL);
+  ShowWindow(window, SW_SHOWNA);
   RECT client;
   GetClientRect(window, &client);
   const int dw = outWidth - (client.right - client.left);

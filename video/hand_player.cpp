@@ -36,6 +36,7 @@ AVIHandPlayer::AVIHandPlayer(const SubPlayerInfo& stream, float rate, const ICIN
                     GetSystemMetrics(SM_CYSCREEN), &outWidth, &outHeight);
   preview = new PreviewWindow(this, notify, outWidth, outHeight, true);
   if (!preview->Create()) return;
+  ShowWindow(*preview, SW_SHOWNA);
   drawDib = DrawDibOpen();
   if (drawDib == nullptr || !OpenCodec()) return;
   if (AutoCloseCodec()) {

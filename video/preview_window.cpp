@@ -17,10 +17,11 @@ constexpr int kSmallestPicture = 8;
 // The time-line's commands that keep working while the preview has the
 // focus: undo, redo, delete, cut, copy, add, paste and insert (311 to 320),
 // the zoom (424 to 426), play, stop, play-or-stop, the frame steps, rewind
-// and its neighbours (511 to 524), the zoom to the range (631) and the
-// scrolling (921 to 924).
-constexpr UINT kTimeLineCommands[] = {311, 312, 313, 314, 315, 316, 318, 320, 424, 425, 426, 511,
-                                      512, 513, 515, 516, 522, 523, 524, 631, 921, 922, 923, 924};
+// and its neighbours (511 to 524), the zoom to the range (631), the
+// scrolling (921 to 924) and the volume control (F8), which the user opens
+// as often from beside the picture.
+constexpr UINT kTimeLineCommands[] = {311, 312, 313, 314, 315, 316, 318, 320, 424, 425, 426, 511, 512,
+                                      513, 515, 516, 522, 523, 524, 631, 921, 922, 923, 924, kCmShowMixer};
 
 }  // namespace
 
@@ -37,7 +38,9 @@ END_RESPONSE_TABLE;
 PreviewWindow::PreviewWindow(AviSubPlayer* owner, HWND notifyWindow, int32_t clientWidth,
                              int32_t clientHeight, bool resizable)
     : TWindow(nullptr, "Video"), owner(owner), notifyWindow(notifyWindow) {
-  Attr.Style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | (resizable ? WS_THICKFRAME : 0);
+  // Shown by its player without the focus: it comes up on its own, not at
+  // the user's asking, and the keys stay where the user left them.
+  Attr.Style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | (resizable ? WS_THICKFRAME : 0);
   Attr.ExStyle = VideoPlayer::onTop ? WS_EX_TOPMOST : 0;
   RECT r{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&r, Attr.Style, FALSE, Attr.ExStyle);

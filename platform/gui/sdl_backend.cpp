@@ -373,6 +373,7 @@ class SdlBackend : public GuiBackend {
       }
       if (st.visible != s.visible) {
         if (st.visible) {
+          x11desk::SetStatesForMapping(s.window, s.above, s.modal);
           x11desk::PrepareForMapping(s.window, GetActiveWindow() == h);
           SDL_ShowWindow(s.window);
           restack_ = true;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/core/files.h"
@@ -121,6 +122,23 @@ Bool IsGivenUnmap(Display*, XEvent* e, XPointer window) {
          e->xunmap.window == *reinterpret_cast<::Window*>(window);
 }
 
+// Before mapping the window manager reads the window's own state list:
+// the states given go in (true) or out (false), the others stay as SDL put
+// them.
+void WriteStates(const Handle& h, const std::vector<std::pair<Atom, bool>>& states) {
+  const Atom state = A(h.display, "_NET_WM_STATE");
+  std::vector<Atom> atoms;
+  for (long a : Items(h.display, h.window, state, XA_ATOM, 0, 64)) {
+    const bool given = std::any_of(states.begin(), states.end(),
+                                   [a](const std::pair<Atom, bool>& s) { return s.first == static_cast<Atom>(a); });
+    if (!given) atoms.push_back(static_cast<Atom>(a));
+  }
+  for (const auto& [atom, on] : states)
+    if (on) atoms.push_back(atom);
+  XChangeProperty(h.display, h.window, state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+}
+
 bool Mapped(const Handle& h) {
   XWindowAttributes a;
   return XGetWindowAttributes(h.display, h.window, &a) != 0 && a.map_state != IsUnmapped;
@@ -198,6 +216,17 @@ void PrepareForMapping(SDL_Window* w, bool take_focus) {
   XFlush(h.display);
 }
 
+void SetStatesForMapping(SDL_Window* w, bool above, bool modal) {
+  Handle h;
+  if (!Of(w, &h) || Mapped(h)) return;
+  const bool off_the_bar = (SDL_GetWindowFlags(w) & SDL_WINDOW_SKIP_TASKBAR) != 0;
+  WriteStates(h, {{A(h.display, "_NET_WM_STATE_ABOVE"), above},
+                  {A(h.display, "_NET_WM_STATE_MODAL"), modal},
+                  {A(h.display, "_NET_WM_STATE_SKIP_TASKBAR"), off_the_bar},
+                  {A(h.display, "_NET_WM_STATE_SKIP_PAGER"), off_the_bar}});
+  XFlush(h.display);
+}
+
 void SetOwner(SDL_Window* w, SDL_Window* owner) {
   Handle h, o;
   if (!Of(w, &h)) return;
@@ -212,19 +241,11 @@ void SetOwner(SDL_Window* w, SDL_Window* owner) {
 void SetModal(SDL_Window* w, bool modal) {
   Handle h;
   if (!Of(w, &h)) return;
-  const Atom state = A(h.display, "_NET_WM_STATE");
   const Atom modal_atom = A(h.display, "_NET_WM_STATE_MODAL");
   if (Mapped(h)) {
     SendState(h, modal, modal_atom, 0);
   } else {
-    // Before mapping the window's own list is read; keep what SDL put there.
-    std::vector<Atom> atoms;
-    for (long a : Items(h.display, h.window, state, XA_ATOM, 0, 64)) {
-      if (static_cast<Atom>(a) != modal_atom) atoms.push_back(static_cast<Atom>(a));
-    }
-    if (modal) atoms.push_back(modal_atom);
-    XChangeProperty(h.display, h.window, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    WriteStates(h, {{modal_atom, modal}});
   }
   XFlush(h.display);
 }

@@ -23,6 +23,11 @@ bool HasWindowManager(SDL_Window* w);
 // window manager puts its frame around it), and w takes no focus on
 // mapping unless take_focus.
 void PrepareForMapping(SDL_Window* w, bool take_focus);
+// Before w is shown: its states (kept above the others, modal, off the
+// task bar) in the list the window manager reads when it maps w. The window
+// manager drops that list when w is hidden, and SDL writes it only when it
+// makes the window: a window shown again would lose them.
+void SetStatesForMapping(SDL_Window* w, bool above, bool modal);
 // w is transient for owner (null: for none).
 void SetOwner(SDL_Window* w, SDL_Window* owner);
 // w is modal (to its owner).

@@ -79,5 +79,15 @@ TEST_F(OwnedWindows, TheKeysAreTheFramesAgainWhenTheVolumeControlCloses) {
   RunScript("keys_after_close.sh", Quoted(project) + " " + Quoted(ShotFolder()));
 }
 
+// Under openbox, the Video window that Ctrl+Z brings back with its clip
+// leaves the keys with the frame: F8 opens the volume control, which
+// Alt+F4 then closes, not the Video window; after a click in the Video
+// window, F8 shows the volume control above it.
+TEST_F(OwnedWindows, TheVideoWindowComingBackLeavesTheKeysWithTheFrame) {
+  if (!OnTheDisplay()) GTEST_SKIP() << kSkip;
+  const std::string project = VideoProject();
+  RunScript("video_comes_back.sh", Quoted(project) + " " + Quoted(ShotFolder()));
+}
+
 }  // namespace
 }  // namespace apptest

@@ -30,7 +30,9 @@ set_tests_properties(app_end_to_end_sdl_xvfb PROPERTIES
 # inside the work area and below the frame's menu bar (owned-set-size.png,
 # owned-volume-control.png ...); each kind of top-level window destroyed
 # from outside three times while the program goes on (destroyed-video.png,
-# destroyed-frame.png ...); and, bare, help with the desktop's opener stood
+# destroyed-frame.png ...); the Video window an undo brings back leaves the
+# keys with the frame, and the volume control opens above it
+# (video-then-volume-control.png); and, bare, help with the desktop's opener stood
 # in for: one that fails is reported, one that stays holds nothing up
 # (help-cannot-launch.png).
 add_test(NAME app_start_up_sdl_xvfb

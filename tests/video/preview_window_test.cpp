@@ -158,7 +158,7 @@ TEST_F(PreviewTest, TheTimeLinesCommandsReachItWhileThePreviewHasTheFocus) {
   HWND w = Preview();
   ASSERT_NE(w, nullptr);
   const std::vector<WPARAM> passed = {311, 312, 313, 314, 315, 316, 318, 320, 424, 425, 426, 511,
-                                      512, 513, 515, 516, 522, 523, 524, 631, 921, 922, 923, 924};
+                                      512, 513, 515, 516, 522, 523, 524, 631, 921, 922, 923, 924, 858};
   notify_->posted().clear();
   for (WPARAM id : passed) PostMessage(w, WM_COMMAND, id, 0);
   PostMessage(w, WM_COMMAND, 24332, 0);  // the frame's Open is not the time-line's

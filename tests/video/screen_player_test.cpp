@@ -190,5 +190,26 @@ TEST_F(ScreenPlayerTest, TheCodecDrawsIntoAPreviewWindowWhenAskedTo) {
   ExpectBeginsEnded(TheCodecLog().Lines());
 }
 
+// The player comes up by itself (a clip opened, an undo bringing one
+// back): its Video window shows without taking the keys from the time-line.
+TEST_F(ScreenPlayerTest, ThePreviewShowsWithoutTakingTheKeys) {
+  struct Way {
+    int32_t drawType;
+    bool codecDraws;
+  };
+  for (const Way& way : {Way{4, false}, Way{3, true}}) {
+    SCOPED_TRACE("draw type " + std::to_string(way.drawType));
+    TheVideoPlayer->SetOptions(25.0f, true, 16, true, true, way.drawType);
+    SetActiveWindow(Notify());
+    TheVideoPlayer->Attach();
+    GuiPumpMessages();
+    ASSERT_NE(Avi(), nullptr);
+    EXPECT_EQ(dynamic_cast<AVICodecPlayer*>(Sub()) != nullptr, way.codecDraws);
+    ASSERT_NE(Avi()->Preview(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(*Avi()->Preview()));
+    EXPECT_EQ(GetActiveWindow(), Notify());
+  }
+}
+
 }  // namespace
 }  // namespace playertest
