@@ -1,5 +1,6 @@
-// Scoped test surroundings: environment variables, temporary folders and a
-// settings folder of the test's own, each put back when the scope ends.
+// Scoped test surroundings: environment variables, temporary folders (and
+// whether their disk has room) and a settings folder of the test's own, each
+// put back when the scope ends.
 #pragma once
 
 #include <stdlib.h>
@@ -7,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-
 #include <filesystem>
 #include <optional>
 #include <string>

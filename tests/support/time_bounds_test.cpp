@@ -93,7 +93,8 @@ TEST_P(WakeRoundsTest, ALostWakeUpFailsItsRoundWhateverElseTheProcessDoes) {
     EXPECT_TRUE(result);
   } else {
     EXPECT_FALSE(result);
-    EXPECT_THAT(result.message(), testing::HasSubstr("round " + std::to_string(c.lostRound + 1) + " of 3 sat"));
+    EXPECT_THAT(result.message(),
+                testing::HasSubstr("round " + std::to_string(c.lostRound + 1) + " of 3 sat"));
   }
 }
 
