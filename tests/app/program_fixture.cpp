@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,12 +77,6 @@ void WriteTone(const std::string& path, int ms, int hz, int rate) {
     u16(static_cast<uint16_t>(v));
     u16(static_cast<uint16_t>(v));
   }
-}
-
-bool DiskHasRoomFor(const std::string& folder, uint64_t bytes) {
-  struct statvfs disk;
-  return statvfs(folder.c_str(), &disk) == 0 &&
-         static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize >= bytes + (64ull << 20);
 }
 
 ScopedTmpfs::ScopedTmpfs(const std::string& at, const std::string& options) : at_(at) {

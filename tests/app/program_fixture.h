@@ -31,9 +31,6 @@ void WriteTone(const std::string& path, int ms, int hz = 440, int rate = 44100);
 // A 16-bit stereo 44.1 kHz WAVE of dataBytes of silence, as a sparse file
 // that costs no disk, for exports that last.
 void WriteSilence(const std::string& path, uint32_t dataBytes);
-// Whether the disk of folder has room for an export of bytes: the export
-// asks for room for the whole file before it starts.
-bool DiskHasRoomFor(const std::string& folder, uint64_t bytes);
 std::string ReadFile(const std::string& path);
 // A tmpfs on the folder at for the holder's life. As root it is mounted
 // there for everyone. Otherwise, where the system lets a user have

@@ -8,22 +8,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <string>
 #include <thread>
 
 #include "support/time_bounds.h"
 
 namespace {
 
-// Whether the thread sleeps in a wait (its state in /proc is S).
+// Whether the thread sleeps in a wait.
 bool Sleeping(pid_t thread) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t name = text.rfind(')');
-  return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+  return wake_rounds::ThreadState(thread) == 'S';
 }
 
 class DataPipeTest : public ::testing::Test {

@@ -99,6 +99,9 @@ class MixerTest : public EngineTest {
   }
   void TearDown() override {
     engine_->Stop();
+    // The virtual device gives every header back on a reset, so no stop
+    // may wait out its time-out.
+    EXPECT_EQ(engine_->GetStopTimeOuts(), 0);
     engine_->CloseMixer();
     engine_.reset();
     TheAudioPlayer = nullptr;

@@ -23,6 +23,9 @@ class SingleSourceTest : public EngineTest {
     Configure(2);
   }
   void TearDown() override {
+    // The virtual device gives every header back on a reset, so no stop
+    // here may wait out its time-out.
+    EXPECT_EQ(engine_->GetStopTimeOuts(), 0);
     engine_.reset();
     for (MemorySource* s : sources_) s->Release();
     EngineTest::TearDown();

@@ -34,6 +34,12 @@ bool MakeFile(const std::string& path, int frames, bool sound) {
   return RunCommand(command);
 }
 
+// What MakeFile writes for frames: the pictures with their chunk headers;
+// the sound and the indexes fit in the spare room the check adds.
+std::uint64_t FileBytes(int frames) {
+  return static_cast<std::uint64_t>(frames) * (kPicture + 8);
+}
+
 struct PipeCloser {
   void operator()(std::FILE* f) const { pclose(f); }
 };
@@ -69,9 +75,12 @@ TEST(LargeAviFiles, EveryFrameOfFfmpegsPartsAsFfmpegDecodesIt) {
   // Past 1 GB a second part begins, past 2 GB a third, at positions that
   // no longer fit a signed 32-bit seek.
   const std::string path = folder.Path("large.avi");
-  ASSERT_TRUE(MakeFile(path, 360, false));
+  constexpr int kFrames = 360;
+  if (!DiskHasRoomFor(folder.path(), FileBytes(kFrames)))
+    GTEST_SKIP() << "not enough free disk in the temporary folder for the file";
+  ASSERT_TRUE(MakeFile(path, kFrames, false));
   ASSERT_GT(std::filesystem::file_size(path), 1u << 31);
-  ExpectFramesAsFfmpeg(path, 360);
+  ExpectFramesAsFfmpeg(path, kFrames);
   std::filesystem::remove(path);
 }
 
@@ -80,7 +89,10 @@ TEST(LargeAviFiles, TheSoundOfAllPartsAsFfmpegDecodesIt) {
   RecordingHooks hooks;
   TempFolder folder;
   const std::string path = folder.Path("sound.avi");
-  ASSERT_TRUE(MakeFile(path, 200, true));
+  constexpr int kFrames = 200;
+  if (!DiskHasRoomFor(folder.path(), FileBytes(kFrames)))
+    GTEST_SKIP() << "not enough free disk in the temporary folder for the file";
+  ASSERT_TRUE(MakeFile(path, kFrames, true));
   ASSERT_GT(std::filesystem::file_size(path), 1u << 30);
   Bytes expected;
   ASSERT_TRUE(RunCommand("ffmpeg -v error -i " + Quoted(path) + " -map 0:a -f s16le -", &expected));

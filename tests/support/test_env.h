@@ -1,10 +1,13 @@
-// Scoped test surroundings: environment variables, temporary folders and a
-// settings folder of the test's own, each put back when the scope ends.
+// Scoped test surroundings: environment variables, temporary folders (and
+// whether their disk has room) and a settings folder of the test's own, each
+// put back when the scope ends.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,6 +61,14 @@ class TestFolder {
  private:
   std::string path_;
 };
+
+// Whether the disk of folder has room for bytes more, and some to spare: a
+// test that writes a large file skips on a small disk instead of failing.
+inline bool DiskHasRoomFor(const std::string& folder, std::uint64_t bytes) {
+  struct statvfs disk;
+  return statvfs(folder.c_str(), &disk) == 0 &&
+         static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize >= bytes + (std::uint64_t{64} << 20);
+}
 
 // A settings folder of the test's own: KOBRIX_HOME points at a temporary
 // folder, so the INI file and the registry file are the test's.

@@ -103,39 +103,58 @@ inline testing::AssertionResult EndsWithinProcessorTime(std::chrono::millisecond
 
 namespace wake_rounds {
 
-// Whether a thread of this process other than skip is at work: running or
-// waiting for a processor (R), in the kernel (D), or stopped by a debugger.
-// A busy machine leaves threads runnable; only a wait leaves them all
-// asleep (S).
-inline bool AnyThreadAtWork(pid_t skip) {
+// The threads of this process now, in order; empty when it cannot tell.
+inline std::vector<pid_t> ThreadIds() {
+  std::vector<pid_t> ids;
   DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return true;  // cannot tell: never counted as idle
-  bool atWork = false;
-  while (!atWork) {
-    const dirent* entry = readdir(tasks);
-    if (entry == nullptr) break;
+  if (tasks == nullptr) return ids;
+  while (const dirent* entry = readdir(tasks)) {
     const pid_t thread = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (thread <= 0 || thread == skip) continue;
-    char path[64];
-    std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(thread));
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0) continue;  // it has ended
-    char text[512];
-    const ssize_t got = read(file, text, sizeof(text) - 1);
-    close(file);
-    if (got <= 0) continue;
-    text[got] = '\0';
-    // "tid (name) state ...": the name may hold anything, even ')'.
-    const char* nameEnd = std::strrchr(text, ')');
-    const char state = nameEnd != nullptr && nameEnd[1] == ' ' ? nameEnd[2] : 'R';
-    atWork = state != 'S' && state != 'Z' && state != 'X' && state != 'I';
+    if (thread > 0) ids.push_back(thread);
   }
   closedir(tasks);
-  return atWork;
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
-// Every thread asleep this long, in at least this many looks, while a step
-// runs: the step waits for a time-out or for nothing.
+// A thread's state letter in /proc (S asleep in a wait, R running or
+// waiting for a processor, D in the kernel ...); 0 when it has ended.
+inline char ThreadState(pid_t thread) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(thread));
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 0;
+  char text[512];
+  const ssize_t got = read(file, text, sizeof(text) - 1);
+  close(file);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  // "tid (name) state ...": the name may hold anything, even ')'.
+  const char* nameEnd = std::strrchr(text, ')');
+  return nameEnd != nullptr && nameEnd[1] == ' ' ? nameEnd[2] : 'R';
+}
+
+// Whether a thread of the round is at work: running or waiting for a
+// processor (R), in the kernel (D), or stopped by a debugger. The round's
+// threads are the one that runs its step and every one born since the
+// round began (not in before, which is sorted), but for skip. A busy
+// machine leaves them runnable; only a wait leaves them all asleep (S).
+// Threads that were there before the round are not judged: one busy with
+// work of its own says nothing of whether the round's wait has ended.
+inline bool AnyThreadOfTheRoundAtWork(pid_t stepper, const std::vector<pid_t>& before, pid_t skip) {
+  const std::vector<pid_t> now = ThreadIds();
+  if (now.empty()) return true;  // cannot tell: never counted as idle
+  for (const pid_t thread : now) {
+    if (thread == skip) continue;
+    if (thread != stepper && std::binary_search(before.begin(), before.end(), thread)) continue;
+    const char state = ThreadState(thread);
+    if (state != 0 && state != 'S' && state != 'Z' && state != 'X' && state != 'I') return true;
+  }
+  return false;
+}
+
+// The round's threads asleep this long, in at least this many looks, while
+// a step runs: the step waits for a time-out or for nothing.
 constexpr std::chrono::milliseconds kIdleSpan{50};
 constexpr int kIdleLooks = 10;
 // Asleep this long: a wait that may never end; the program ends there.
@@ -147,11 +166,14 @@ constexpr std::chrono::seconds kStuck{2};
 // that should be over at once, such as waking a thread. Two faults, two
 // checks:
 // - A lost wake-up: its wait ends only by a time-out, or never. Meanwhile
-//   every thread of the process sleeps, while a woken thread, however long
-//   a busy machine holds it back, is runnable. So a round in which every
-//   thread slept for a while fails, however quick the other rounds were,
-//   and slowness alone never gets there. (For steps that wait on nothing
-//   outside this process.)
+//   the round's threads all sleep (the one that runs step and those born
+//   since the round's prepare began: start the threads that take part in
+//   it there), while a woken thread, however long a busy machine holds it
+//   back, is runnable. So a round in which they all slept for a while
+//   fails, however quick the other rounds were, and slowness alone never
+//   gets there; threads of the process that were there before the round
+//   are not judged, so one busy with work of its own hides nothing. (For
+//   steps that wait on nothing outside this process.)
 // - A stall in the code that every round meets: a busy machine holds back
 //   only some rounds, so the quickest round must be under quick.
 // A round that sleeps on, or still runs after hangGuard, cannot be
@@ -166,6 +188,8 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
   std::condition_variable changed;
   int round = 0;
   bool running = false, finished = false;
+  std::vector<pid_t> before;  // the threads there before this round began
+  const auto stepper = static_cast<pid_t>(syscall(SYS_gettid));
   std::vector<Clock::duration> idle(static_cast<std::size_t>(std::max(rounds, 0)), Clock::duration::zero());
   std::thread watch([&] {
     const auto self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -180,12 +204,13 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
       changed.wait(hold, [&] { return running || finished; });
       if (finished) return;
       const int watched = round;
+      const std::vector<pid_t> others = before;
       const auto began = Clock::now();
       Clock::time_point asleepSince{};
       int looks = 0;
       while (running && round == watched) {
         hold.unlock();
-        const bool atWork = wake_rounds::AnyThreadAtWork(self);
+        const bool atWork = wake_rounds::AnyThreadOfTheRoundAtWork(stepper, others, self);
         const auto now = Clock::now();
         hold.lock();
         if (!running || round != watched) break;
@@ -196,7 +221,7 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
         } else if (looks >= wake_rounds::kIdleLooks) {
           idle[static_cast<std::size_t>(watched)] =
               std::max(idle[static_cast<std::size_t>(watched)], now - asleepSince);
-          if (now - asleepSince >= wake_rounds::kStuck) stop(watched, "sleeps on, every thread asleep");
+          if (now - asleepSince >= wake_rounds::kStuck) stop(watched, "sleeps on, all its threads asleep");
         }
         if (now - began >= hangGuard) stop(watched, "still runs after the hang guard");
         changed.wait_for(hold, std::chrono::milliseconds(1));
@@ -206,10 +231,12 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
   auto quickest = std::chrono::nanoseconds::max();
   int done = 0;
   for (; done < rounds; ++done) {
+    std::vector<pid_t> threads = wake_rounds::ThreadIds();
     prepare();
     if (testing::Test::HasFatalFailure()) break;
     {
       std::lock_guard<std::mutex> hold(lock);
+      before = std::move(threads);
       round = done;
       running = true;
     }
@@ -236,7 +263,7 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
       return testing::AssertionFailure()
              << "round " << r + 1 << " of " << rounds << " sat "
              << cpu_time::Ms(idle[static_cast<std::size_t>(r)])
-             << " ms with every thread asleep: a lost wake-up that a time-out ended";
+             << " ms with all its threads asleep: a lost wake-up that a time-out ended";
   if (quickest >= quick)
     return testing::AssertionFailure()
            << "the quickest of " << rounds << " rounds took " << cpu_time::Ms(quickest) << " ms, not under "

@@ -1,0 +1,109 @@
+// The wake-up rounds helper against a stand-in waiter whose waker may
+// forget it: a lost wake-up fails its round and a kept one passes, also
+// beside a thread of the same process that is busy with work of its own.
+#include "support/time_bounds.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A thread of the test's own, busy for percent of every millisecond.
+class BusyThread {
+ public:
+  explicit BusyThread(int percent)
+      : thread_([this, percent] {
+          const auto busy = std::chrono::microseconds(10 * percent);
+          while (!done_) {
+            const auto start = Clock::now();
+            while (Clock::now() - start < busy) {
+            }
+            if (percent < 100) std::this_thread::sleep_until(start + std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~BusyThread() {
+    done_ = true;
+    thread_.join();
+  }
+  BusyThread(const BusyThread&) = delete;
+  BusyThread& operator=(const BusyThread&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// Sleeps until told, or until its time-out.
+struct Waiter {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool told = false;
+  std::atomic<pid_t> id{0};
+  std::thread thread;
+};
+
+struct Case {
+  int busyPercent;  // of the unrelated thread; 0: none
+  int lostRound;    // the round whose wake-up is lost, from 0; -1: none
+};
+
+class WakeRoundsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(WakeRoundsTest, ALostWakeUpFailsItsRoundWhateverElseTheProcessDoes) {
+  const Case c = GetParam();
+  std::unique_ptr<BusyThread> busy;
+  if (c.busyPercent > 0) busy = std::make_unique<BusyThread>(c.busyPercent);
+  Waiter waiter;
+  int round = 0;
+  const testing::AssertionResult result = EndsAtOnceInEveryRound(
+      3,
+      [&] {
+        waiter.told = false;
+        waiter.id = 0;
+        waiter.thread = std::thread([&] {
+          waiter.id = static_cast<pid_t>(syscall(SYS_gettid));
+          std::unique_lock<std::mutex> hold(waiter.lock);
+          waiter.wake.wait_for(hold, std::chrono::milliseconds(300), [&] { return waiter.told; });
+        });
+        // A guard against a hang while it comes to its wait.
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while ((waiter.id == 0 || wake_rounds::ThreadState(waiter.id) != 'S') && Clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(wake_rounds::ThreadState(waiter.id), 'S');
+      },
+      [&] {
+        {
+          std::lock_guard<std::mutex> hold(waiter.lock);
+          waiter.told = true;
+        }
+        if (round++ != c.lostRound) waiter.wake.notify_one();
+        waiter.thread.join();
+      });
+  if (waiter.thread.joinable()) waiter.thread.join();
+  if (c.lostRound < 0) {
+    EXPECT_TRUE(result);
+  } else {
+    EXPECT_FALSE(result);
+    EXPECT_THAT(result.message(),
+                testing::HasSubstr("round " + std::to_string(c.lostRound + 1) + " of 3 sat"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BesideABusyThread, WakeRoundsTest,
+                         testing::Values(Case{0, -1}, Case{0, 1}, Case{50, -1}, Case{50, 1}, Case{100, -1},
+                                         Case{100, 1}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return "Busy" + std::to_string(info.param.busyPercent) +
+                                  (info.param.lostRound < 0 ? "AllWoken" : "OneLost");
+                         });
+
+}  // namespace
