@@ -91,8 +91,8 @@ ScopedTmpfs::~ScopedTmpfs() {
   if (mounted_) Shell("umount " + Quoted(at_));
 }
 
-void WriteSilence(const std::string& path, uint32_t dataBytes) {
-  WriteTone(path, 0);
+void WriteSilence(const std::string& path, uint32_t dataBytes, int rate) {
+  WriteTone(path, 0, 440, rate);
   {
     std::fstream head(path, std::ios::in | std::ios::out | std::ios::binary);
     auto put = [&head](std::streamoff at, uint32_t v) {
