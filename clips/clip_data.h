@@ -38,6 +38,9 @@ struct ClipReadDamage {
   // bytes are left for a head), rather than a value being wrong: the clip's
   // own length may be what is damaged.
   bool frame = false;
+  // Where a record of the collection's own (a clip or a waveform) begins
+  // inside the clip's record, whose length then reaches past it; -1: none.
+  LONGLONG collectionRecordAt = -1;
 };
 
 class ClipData : public ClipItem {

@@ -50,7 +50,11 @@ enum CollectionRecord : DWORD {
 };
 
 constexpr int32_t kVersion = 0x00010001;
-constexpr int32_t kMaxTime = kDayMs;
+// Times inside a clip's source: a source may last longer than the day a
+// time-line holds, and its clip is stored with its times as they are.
+constexpr int32_t kMaxSourceTime = INT32_MAX;
+// The stored frame rate in thousandths; 0 leaves the source its own rate.
+constexpr int32_t kMaxStoredRate = INT32_MAX;
 // A stored path holds at most a path buffer: 259 characters and the NUL.
 constexpr LONG kMaxPathRecord = MAX_PATH;
 
@@ -106,7 +110,7 @@ bool Skip(HMMIO file, LONG size) {
 int32_t StoredRate(float rate) {
   double value = std::floor(static_cast<double>(rate) * 1000.0 + 0.499);
   if (!(value >= 0.0)) value = 0.0;
-  if (value > kMaxTime) value = kMaxTime;
+  if (value > kMaxStoredRate) value = kMaxStoredRate;
   return static_cast<int32_t>(value);
 }
 
@@ -191,6 +195,10 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
   int32_t rate = 0;
   int32_t value = 0;
   bool pictureRead = false;
+  bool pathRead = false;
+  // The first sub-record of a kind no clip holds, for when the clip then
+  // lacks its path.
+  std::string passedOver;
   LONG remaining = size;
   while (remaining > 0) {
     const LONGLONG at = Tell(file);
@@ -205,6 +213,13 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
     const LONG length = GetLe32(head + 4);
     remaining -= 8;
     if (length < 0 || IsBlankRecord(id, length)) return broken(kErrInvalidFormat, BadHead(id, at, length));
+    // A clip's length grown over the records after it: they are not its.
+    if (id == kRecClip || id == kRecWaveform) {
+      if (damage != nullptr) damage->collectionRecordAt = at;
+      return broken(kErrInvalidFormat, "it is " + std::to_string(size) + " bytes long and runs over record " +
+                                           std::to_string(id) + " at byte " + std::to_string(at) +
+                                           ", the collection's next record");
+    }
     if (length > remaining) return broken(kErrInvalidFormat, PastItsContainer(id, at, length));
     remaining -= length;
     const auto cut = [&] { return refuse(kErrRead, CutShort(id, at)); };
@@ -229,21 +244,22 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
                                                      " bytes").c_str()));
         std::memset(stored, 0, sizeof stored);
         if (!ReadExact(file, stored, length)) return cut();
+        pathRead = true;
         break;
       case kRecIn:
-        status = scalar(0, kMaxTime, &inTime);
+        status = scalar(0, kMaxSourceTime, &inTime);
         break;
       case kRecOut:
-        status = scalar(0, kMaxTime, &outTime);
+        status = scalar(0, kMaxSourceTime, &outTime);
         break;
       case kRecDuration:
-        status = scalar(1, kMaxTime, &duration);
+        status = scalar(0, kMaxSourceTime, &duration);
         break;
       case kRecLength:
-        status = scalar(1, kMaxTime, &sourceLength);
+        status = scalar(0, kMaxSourceTime, &sourceLength);
         break;
       case kRecFace:
-        status = scalar(0, kMaxTime, &faceTime);
+        status = scalar(0, kMaxSourceTime, &faceTime);
         break;
       case kRecKind:
         status = scalar(INT32_MIN, INT32_MAX, &value);
@@ -257,7 +273,7 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
         status = scalar(1, 2, &videoType);
         break;
       case kRecFrameRate:
-        status = scalar(1, kMaxTime, &rate);
+        status = scalar(0, kMaxStoredRate, &rate);
         break;
       case kRecPicture:
         if (length != kThumbnailBytes)
@@ -268,10 +284,20 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
         pictureRead = true;
         break;
       default:
+        if (passedOver.empty())
+          passedOver = "record " + std::to_string(id) + " at byte " + std::to_string(at) +
+                       ", of a kind a clip does not hold, was passed over";
         if (!Skip(file, length)) return cut();
         break;
     }
     if (status != kErrOk) return refuse(status, problem);
+  }
+  // Without its file a clip is nothing; the record that was its path may be
+  // the one passed over.
+  if (stored[0] == '\0') {
+    std::string why = pathRead ? "its path (record 1102) is empty" : "it holds no path (record 1102)";
+    if (!passedOver.empty()) why += "; " + passedOver;
+    return refuse(kErrInvalidFormat, why);
   }
 
   // A clip stored without its length on the time-line takes its in and out
@@ -467,7 +493,11 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
       stop(kErrRead, CutShort(id, headAt));
       break;
     }
+    // A record of no kind the collection holds, after a clip whose records
+    // did not fit it, lies where that clip's length sent the walk.
+    const std::string brokenBefore = std::move(brokenClip);
     brokenClip.clear();
+    LONGLONG next = at + size;
     if (id == kRecClip) ++clipCount;
     if (id == kRecClip && !skipRemaining) {
       const std::string named =
@@ -489,7 +519,10 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
           SetModified(true);
         }
         if (!damage.why.empty()) fail(result, named + ": " + damage.why);
-        if (damage.frame) {
+        // The clip's length runs over the collection's next record: the walk
+        // goes on from that one.
+        if (damage.collectionRecordAt >= 0) next = damage.collectionRecordAt;
+        if (damage.frame && damage.collectionRecordAt < 0) {
           brokenCode = result;
           brokenClip = named + " is " + std::to_string(size) + " bytes long, a length its records do not fit: " +
                        damage.why;
@@ -503,8 +536,14 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
         fail(result, result == kErrInvalidFormat ? "record 1200 at byte " + std::to_string(headAt) +
                                                        " holds a waveform overview that can not be read"
                                                  : RecordProblem(result, id, headAt, size));
+    } else if (id != kRecVersion && id != kRecClip) {
+      if (!brokenBefore.empty())
+        fail(brokenCode, brokenBefore);
+      else
+        fail(kErrInvalidFormat, "record " + std::to_string(id) + " at byte " + std::to_string(headAt) +
+                                    ", of a kind a collection does not hold, was passed over");
     }
-    at += size;
+    at = next;
     if (mmioSeek64(file, at, SEEK_SET) != at) {
       fail(kErrRead, "the file can not be read after record " + std::to_string(id) + " at byte " +
                          std::to_string(headAt));

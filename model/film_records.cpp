@@ -1,5 +1,6 @@
 #include "model/film_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "model/mark_list.h"
 #include "model/media_interfaces.h"
 #include "model/profiles.h"
+#include "model/project_file.h"
 #include "model/time_code.h"
 #include "model/ui_strings.h"
 #include "platform/core/paths.h"
@@ -32,13 +34,15 @@ ProjectMedia g_defaultMedia;
 ProjectMedia* g_media = &g_defaultMedia;
 
 constexpr int32_t kMaxTime = kDayMs;
+// Times inside a Film's source (in and out points, its length, profile
+// points and its own marks): a source may last longer than the day of the
+// time-line, and a clip of it is stored with its times as they are.
+constexpr int32_t kMaxSourceTime = INT32_MAX;
 constexpr int32_t kMaxVolume = 2048;
 constexpr int32_t kMaxOldVolume = 8192;
 constexpr int32_t kMaxGainIndex = 2047;
 constexpr int32_t kMaxBalance = 256;
 constexpr LONG kMaxNameRecord = 128;
-// Frame rates a source may be given from a file.
-constexpr float kMaxFrameRate = 1000.0f;
 
 // A profile's points; nothing for an empty profile.
 void WritePoints(RecordBuffer& rec, DWORD tag, const Profile& profile) {
@@ -79,10 +83,10 @@ void CopyCut(char* out, const char* text) {
   out[n] = '\0';
 }
 
-// A stored point or mark time: an offset into a source or the time-line.
-// Bounded like a Film's own times, so that sums of them cannot overflow.
-bool ValidTime(int32_t time) {
-  return time >= 0 && time <= kMaxTime;
+// A stored point or mark time: an offset into a source or the time-line,
+// never before its start.
+bool ValidTime(int32_t time, int32_t maxTime) {
+  return time >= 0 && time <= maxTime;
 }
 
 // Reads a profile record of length bytes into profile: 0, 2, 6 or 19. Old
@@ -98,7 +102,7 @@ int ReadProfile(HMMIO file, LONG length, Profile& profile, bool quarterScale) {
   if (!ReadExact(file, bytes.get(), count * 8)) return kErrRead;
   for (int32_t k = 0; k < count; ++k) {
     points[k].time = GetLe32(bytes.get() + 8 * k);
-    if (!ValidTime(points[k].time)) return kErrInvalidFormat;
+    if (!ValidTime(points[k].time, kMaxSourceTime)) return kErrInvalidFormat;
     int64_t value = GetLe32(bytes.get() + 8 * k + 4);
     if (quarterScale) {
       // Four times a quarter-scale value may pass the gain range.
@@ -224,7 +228,7 @@ bool MarkList::Write(HMMIO file) const {
   return rec.Flush(file);
 }
 
-int MarkList::Read(HMMIO file, LONG length) {
+int MarkList::Read(HMMIO file, LONG length, int32_t maxTime) {
   const int32_t count = length < 0 ? 0 : length / kMarkRecordSize;
   if (length < 0 || count > kMaxStoredMarks) {
     count_ = 0;
@@ -245,14 +249,14 @@ int MarkList::Read(HMMIO file, LONG length) {
   if (!ReadExact(file, bytes.get(), count * kMarkRecordSize)) return kErrRead;
   for (int32_t k = 0; k < count; ++k) {
     marks_[k] = DecodeMark(bytes.get() + k * kMarkRecordSize);
-    if (!ValidTime(marks_[k].time)) return kErrInvalidFormat;
+    if (!ValidTime(marks_[k].time, maxTime)) return kErrInvalidFormat;
   }
   count_ = count;
   return count * kMarkRecordSize == length ? kErrOk : kErrInvalidFormat;
 }
 
 // The older layout: 8 bytes per mark, its time and its group, no name.
-int MarkList::ReadOld(HMMIO file, LONG length) {
+int MarkList::ReadOld(HMMIO file, LONG length, int32_t maxTime) {
   const int32_t count = length < 0 ? 0 : length / 8;
   if (length < 0 || count > kMaxStoredMarks) {
     count_ = 0;
@@ -268,7 +272,7 @@ int MarkList::ReadOld(HMMIO file, LONG length) {
   for (int32_t k = 0; k < count; ++k) {
     marks[k].time = GetLe32(bytes.get() + 8 * k);
     marks[k].group = GetLe32(bytes.get() + 8 * k + 4);
-    if (!ValidTime(marks[k].time)) return kErrInvalidFormat;
+    if (!ValidTime(marks[k].time, maxTime)) return kErrInvalidFormat;
   }
   marks_ = std::move(marks);
   capacity_ = capacity;
@@ -404,7 +408,7 @@ std::string project_records::RecordProblem(int error, DWORD tag, LONGLONG at, LO
         return record + " holds " + std::to_string(size / 8) + (size / 8 == 1 ? " point" : " points") +
                "; a profile holds 2 to " + std::to_string(kMaxStoredPoints);
       if (size % 8 != 0) return WrongLength(tag, at, size, "a point takes 8 bytes");
-      return record + " holds a point whose time lies outside 0 to " + std::to_string(kMaxTime);
+      return record + " holds a point whose time lies outside 0 to " + std::to_string(kMaxSourceTime);
     case kTagMarks:
     case kTagOldMarks: {
       const LONG each = tag == kTagMarks ? kMarkRecordSize : 8;
@@ -413,7 +417,7 @@ std::string project_records::RecordProblem(int error, DWORD tag, LONGLONG at, LO
                std::to_string(kMaxStoredMarks);
       if (size % each != 0)
         return WrongLength(tag, at, size, tag == kTagMarks ? "a mark takes 136 bytes" : "a mark takes 8 bytes");
-      return record + " holds a mark whose time lies outside 0 to " + std::to_string(kMaxTime);
+      return record + " holds a mark whose time is out of range";
     }
     case kTagVideoPath:
     case kTagAudioPath:
@@ -442,6 +446,7 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
       status = kErrInvalidFormat;
       why = "its last " + std::to_string(remaining) + " bytes, at byte " + std::to_string(headAt) +
             ", are too few for a record";
+      if (notes != nullptr) notes->frame = true;
       break;
     }
     unsigned char head[8];
@@ -452,9 +457,21 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
     }
     const DWORD tag = static_cast<DWORD>(GetLe32(head));
     const LONG size = GetLe32(head + 4);
+    // A Film's length grown over the next one: that Film is not this one's.
+    if (tag == kTagFilm && size >= 0) {
+      status = kErrInvalidFormat;
+      why = "it is " + std::to_string(length) + " bytes long and runs over record 400 at byte " +
+            std::to_string(headAt) + ", the next clip's";
+      if (notes != nullptr) {
+        notes->frame = true;
+        notes->nextFilmAt = headAt;
+      }
+      break;
+    }
     if (size < 0 || size > remaining - 8 || IsBlankRecord(tag, size)) {
       status = kErrInvalidFormat;
       why = size < 0 || IsBlankRecord(tag, size) ? BadHead(tag, headAt, size) : PastItsContainer(tag, headAt, size);
+      if (notes != nullptr) notes->frame = true;
       break;
     }
     remaining -= 8 + size;
@@ -497,7 +514,9 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
       case kTagFilmOut:
       case kTagFilmSourceLength:
         error = scalar(&v);
-        if (error == kErrOk) error = range(v, 0, kMaxTime);
+        // Start and end lie on the time-line; the rest in the source.
+        if (error == kErrOk)
+          error = range(v, 0, tag == kTagFilmStart || tag == kTagFilmEnd ? kMaxTime : kMaxSourceTime);
         if (error == kErrOk) {
           int32_t* field = tag == kTagFilmStart ? &start
                            : tag == kTagFilmEnd ? &end
@@ -558,10 +577,10 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
         error = ReadProfile(file, size, balancePoints, false);
         break;
       case kTagMarks:
-        error = marks.Read(file, size);
+        error = marks.Read(file, size, kMaxSourceTime);
         break;
       case kTagOldMarks:
-        error = marks.ReadOld(file, size);
+        error = marks.ReadOld(file, size, kMaxSourceTime);
         break;
       case kTagEffects: {
         int readError = kErrOk;
@@ -617,7 +636,7 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
       profile->Last().time = sourceLength;
     }
   }
-  if (video && rate > 0.0f && rate <= kMaxFrameRate) media.SetVideoFrameRate(video, rate);
+  if (video && rate > 0.0f && rate <= kMaxVideoFrameRate) media.SetVideoFrameRate(video, rate);
   if (in < 0) {
     if (status == kErrOk || status == kErrAlreadyDone) {
       status = kErrInvalidFormat;
@@ -627,18 +646,21 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
   }
   if (checkA == checkB) {
     if (!video) {
-      const int32_t expected = in + end - start;
+      // In 64 bits: an in point late in a long source plus the span.
+      const int64_t expected = int64_t{in} + end - start;
       if (out != expected) {
         SetIfUnset(status, kErrAlreadyDone);
-        out = expected;
-        if (out > sourceLength) {
+        if (expected > sourceLength) {
           out = sourceLength;
-          end = start + out - in;
+          end = static_cast<int32_t>(int64_t{start} + out - in);
+        } else {
+          out = static_cast<int32_t>(expected);
         }
       }
     } else {
       const float f = ProjectFrameRate();
-      const int32_t frames = MsToFrames(in, f) + MsToFrames(end, f) - MsToFrames(start, f);
+      const int32_t frames = static_cast<int32_t>(std::clamp<int64_t>(
+          int64_t{MsToFrames(in, f)} + MsToFrames(end, f) - MsToFrames(start, f), INT32_MIN, INT32_MAX));
       if (MsToFrames(out, f) != frames) {
         SetIfUnset(status, kErrAlreadyDone);
         out = FramesToMs(frames, f);

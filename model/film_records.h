@@ -63,6 +63,9 @@ constexpr LONG kMarkRecordSize = 136;
 constexpr int32_t kMaxStoredMarks = 1000;
 // The most points a stored profile may hold.
 constexpr int32_t kMaxStoredPoints = 1000;
+// The fastest frame rate a video source can have (its thousandths fill 32
+// bits), which a project's or a clip's stored rate may also reach.
+constexpr float kMaxVideoFrameRate = 4294967.295f;
 
 // The question that finds a moved media file: path (a buffer of 260
 // characters) holds the missing file and, on kLocateChosen, the file the
@@ -89,6 +92,12 @@ struct FilmReadNotes {
   };
   std::string why;
   std::vector<Lacking> lacking;
+  // The records do not fit the Film's length (one runs past it, or too few
+  // bytes are left for a head): the length may be what is damaged.
+  bool frame = false;
+  // Where the record of the next Film begins inside this one's, whose
+  // length then reaches over it; -1: nowhere.
+  LONGLONG nextFilmAt = -1;
 };
 
 // What the project file needs of the media layer: sources opened by path

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/time_code.h"
 #include "platform/core/types.h"
 #include "platform/riff/riff.h"
 
@@ -45,10 +46,11 @@ class MarkList {
 
   // The marks as a project file stores them (film_records.cpp): Write gives
   // false at a short write; Read and ReadOld take a record of length bytes
-  // and return 0, 2, 6 or 19.
+  // and return 0, 2, 6 or 19. A mark's time lies in 0..maxTime: the
+  // project's marks on the time-line, a clip's own in its source.
   bool Write(HMMIO file) const;
-  int Read(HMMIO file, LONG length);
-  int ReadOld(HMMIO file, LONG length);
+  int Read(HMMIO file, LONG length, int32_t maxTime = kDayMs);
+  int ReadOld(HMMIO file, LONG length, int32_t maxTime = kDayMs);
 
   // Empties the list and frees its array.
   void Clear();

@@ -36,7 +36,6 @@ constexpr int32_t kMaxZoomStep = 3;
 constexpr int32_t kMaxPan = 256;
 constexpr LONG kMaxNameLength = 128;
 constexpr LONG kMaxCollectionPath = 260;
-constexpr float kMaxFrameRate = 1000.0f;
 // Offset of the outer record's data.
 constexpr LONGLONG kProjectDataOffset = kProjectSignatureSize + 8;
 
@@ -202,6 +201,16 @@ class ProjectReader {
   }
   void ResetLines();
   std::vector<FilmReadNotes::Lacking>& Lacking() { return lacking_; }
+  // Where the walk went on after the last record when not at its end (a
+  // Film whose length runs over the next one), or -1; taken once.
+  LONGLONG TakeResumedAt() {
+    const LONGLONG at = resumeAt_;
+    resumeAt_ = -1;
+    return at;
+  }
+  // The last record was a Film whose records did not fit its length: why,
+  // for when no record begins where that length sent the walk; taken once.
+  std::string TakeBrokenFilm() { return std::move(brokenFilm_); }
 
  private:
   // Reads a value of length bytes (at most 4; missing high bytes are 0).
@@ -260,6 +269,8 @@ class ProjectReader {
   LONGLONG recordAt_ = 0;
   int32_t filmCount_ = 0;
   std::vector<FilmReadNotes::Lacking> lacking_;
+  LONGLONG resumeAt_ = -1;
+  std::string brokenFilm_;
   bool skipFilms_ = false;
   bool ask_ = true;
 };
@@ -450,6 +461,10 @@ void ProjectReader::ReadFilm(LONG length) {
   FilmReadNotes notes;
   int status = film->ReadRecord(file_, length, folders_, moved_, &ask_, WindowOf(engine_), &notes);
   for (FilmReadNotes::Lacking& l : notes.lacking) lacking_.push_back(std::move(l));
+  if (notes.nextFilmAt >= 0)
+    resumeAt_ = notes.nextFilmAt;
+  else if (notes.frame)
+    brokenFilm_ = clip + " is " + std::to_string(length) + " bytes long, a length its records do not fit: " + notes.why;
   if (status == kErrCancelled) skipFilms_ = true;
   if (status == kErrOk || status == kErrAlreadyDone) {
     if (!film->video && !film->audio && !film->midi) {
@@ -529,11 +544,11 @@ int ProjectReader::Record(DWORD tag, LONG length, bool filmsOnly) {
     case kTagFrameRate:
       if (scalar(&v)) {
         const float rate = BitsFloat(v);
-        if (std::isfinite(rate) && rate > 0.0f && rate <= kMaxFrameRate)
+        if (std::isfinite(rate) && rate > 0.0f && rate <= kMaxVideoFrameRate)
           env.SetFrameRate(rate);
         else
           Fail(kErrInvalidFormat, "record 116 at byte " + std::to_string(recordAt_) + " holds the frame rate " +
-                                      std::to_string(rate) + ", which is not above 0 and at most 1000");
+                                      std::to_string(rate) + ", which is not above 0 and at most 4294967.295");
       }
       break;
     case kTagAudioFormat:
@@ -634,9 +649,11 @@ int ProjectReader::Record(DWORD tag, LONG length, bool filmsOnly) {
       break;
   }
   if (stop != kErrOk) return stop;
-  // Whatever a record's reader took, the next record follows its length.
+  // Whatever a record's reader took, the next record follows its length,
+  // or begins inside it where a Film's length ran over the next Film.
   // A reader that found the file cut short has said where already.
-  if (mmioSeek64(file_, at + length, SEEK_SET) != at + length) return result_ == kErrRead ? kErrRead : CutShort(tag);
+  const LONGLONG next = resumeAt_ >= 0 ? resumeAt_ : at + length;
+  if (mmioSeek64(file_, next, SEEK_SET) != next) return result_ == kErrRead ? kErrRead : CutShort(tag);
   return kErrOk;
 }
 
@@ -758,6 +775,13 @@ int ReadProjectRecords(ProjectReader& reader, HMMIO file, bool filmsOnly, std::s
 
   while (remaining >= 1) {
     const LONGLONG at = Tell(file);
+    // After a Film whose records did not fit it, a record that can not
+    // begin here was put here by that Film's length: the Film is named.
+    const std::string brokenFilm = reader.TakeBrokenFilm();
+    const auto damaged = [&](std::string what) {
+      *why = brokenFilm.empty() ? std::move(what) : brokenFilm;
+      return kErrInvalidFormat;
+    };
     unsigned char head[8];
     if (!ReadExact(file, head, 8)) {
       // A record read before may have found where the file was cut.
@@ -770,27 +794,21 @@ int ReadProjectRecords(ProjectReader& reader, HMMIO file, bool filmsOnly, std::s
     remaining -= 8;
     const DWORD tag = static_cast<DWORD>(GetLe32(head));
     const LONG length = GetLe32(head + 4);
-    if (length < 0 || IsBlankRecord(tag, length)) {
-      *why = BadHead(tag, at, length);
-      return kErrInvalidFormat;
-    }
+    if (length < 0 || IsBlankRecord(tag, length)) return damaged(BadHead(tag, at, length));
     // A record running past the project's record is damage, not its end:
     // read on, the load would end as if it had succeeded.
-    if (remaining < 0) {
-      *why = "the project record (100) ends " + std::to_string(remaining + 8) + " bytes after byte " +
-             std::to_string(at) + ", too few for the head of the record there";
-      return kErrInvalidFormat;
-    }
-    if (length > remaining) {
-      *why = PastItsContainer(tag, at, length);
-      return kErrInvalidFormat;
-    }
+    if (remaining < 0)
+      return damaged("the project record (100) ends " + std::to_string(remaining + 8) + " bytes after byte " +
+                     std::to_string(at) + ", too few for the head of the record there");
+    if (length > remaining) return damaged(PastItsContainer(tag, at, length));
     remaining -= length;
     const int stop = reader.Record(tag, length, filmsOnly);
     if (stop != kErrOk) {
       *why = reader.Reason();
       return stop;
     }
+    const LONGLONG resumed = reader.TakeResumedAt();
+    if (resumed >= 0) remaining = static_cast<LONG>(projectEnd - resumed);
   }
   // Records passed over by their length may have run past the end of a
   // cut file unread.

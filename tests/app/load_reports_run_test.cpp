@@ -1,7 +1,8 @@
 // What an unattended export says about the project it loads: a damaged
 // project names its file, the record and what was wrong with it; a clip
 // whose file lacks the stream the project names loses that part alone, is
-// named, and the rest is exported.
+// named, and the rest is exported. What the program writes, it reads back:
+// a clip of a source longer than a day reopens with its collection.
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -179,6 +180,7 @@ TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
   ASSERT_GE(good.size(), 68u);
   ASSERT_EQ(Le32(good, 40), 1000u);
   ASSERT_EQ(Le32(good, 60), 1100u) << "the clip follows the version";
+  ASSERT_EQ(Le32(good, 81), 1102u) << "the path follows the name";
   // The clip's in point: the third of its records.
   size_t in = 68;
   while (in + 8 <= good.size() && Le32(good, in) != 1104) in += 8 + Le32(good, in + 4);
@@ -203,16 +205,23 @@ TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
            " is 16777220 bytes long, past the end of the record that holds it."},
       {"an in point with its high bit set", in + 11, '\x80',
        "Clip 1 (record 1100 at byte 60): record 1104 at byte " + std::to_string(in) + " holds " +
-           std::to_string(static_cast<int32_t>(Le32(good, in + 8) | 0x80000000u)) + ", outside 0 to 86400000."},
+           std::to_string(static_cast<int32_t>(Le32(good, in + 8) | 0x80000000u)) + ", outside 0 to 2147483647."},
       {"an in point of five bytes", in + 4, 5,
        "Clip 1 (record 1100 at byte 60): record 1104 at byte " + std::to_string(in) +
            " is 5 bytes long; a value takes 4 bytes."},
-      // The clip now ends inside the waveform, where the walk stops: the
-      // clip is the record named.
-      {"a clip that ends inside the waveform", 65, 0x40,
-       "Clip 1 (record 1100 at byte 60) is " + std::to_string(Le32(good, 64) | 0x4000u) +
-           " bytes long, a length its records do not fit: record 1200 at byte " + std::to_string(wave) + " is " +
-           std::to_string(Le32(good, wave + 4)) + " bytes long, past the end of the record that holds it."},
+      // The clip now runs over the waveform: the clip is the record named,
+      // and the waveform is read as the collection's own.
+      {"a clip that runs over the waveform", 65, 0x40,
+       "Clip 1 (record 1100 at byte 60): it is " + std::to_string(Le32(good, 64) | 0x4000u) +
+           " bytes long and runs over record 1200 at byte " + std::to_string(wave) +
+           ", the collection's next record."},
+      // Its path's id made unknown (1102 at byte 81, now 1024), and its own
+      // (1100 at byte 60): the clip is named, not dropped unsaid.
+      {"a path of an unknown id", 81, 0,
+       "Clip 1 (record 1100 at byte 60): it holds no path (record 1102); record 1024 at byte 81, of a kind a clip "
+       "does not hold, was passed over."},
+      {"a clip of an unknown id", 60, 0,
+       "Record 1024 at byte 60, of a kind a collection does not hold, was passed over."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,6 +244,92 @@ TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
     EXPECT_EQ(boxes_->shown[0].text, box);
     Stop();
   }
+}
+
+// A project of two clips whose first clip's length was made longer, over
+// the whole of the second or over its head only: the first is named with
+// the record and where the second begins, on an unattended run's standard
+// error and in the Open Project box, and the second is read as its own.
+TEST_F(LoadReports, AClipGrownOverTheNextIsNamed) {
+  WriteTone(File("a.wav"), 1000);
+  WriteTone(File("b.wav"), 1000, 660);
+  Start();
+  MakeProject(File("p.tml"), {File("a.wav"), File("b.wav")});
+  Stop();
+  const std::string good = ReadFile(File("p.tml"));
+  const size_t first = RecordHeaders(good).at(400);
+  const uint32_t length = Le32(good, first + 4);
+  const size_t second = first + 8 + length;
+  ASSERT_LT(second + 8, good.size());
+  ASSERT_EQ(Le32(good, second), 400u) << "the second clip follows the first";
+  for (const uint32_t more : {8 + Le32(good, second + 4), 8u}) {
+    SCOPED_TRACE(more);
+    std::string bytes = good;
+    PutLe32(bytes, first + 4, length + more);
+    std::ofstream(File("grown.tml"), std::ios::binary | std::ios::trunc) << bytes;
+    const std::string says = "Clip 1 (record 400 at byte " + std::to_string(first) + "): it is " +
+                             std::to_string(length + more) + " bytes long and runs over record 400 at byte " +
+                             std::to_string(second) + ", the next clip's.";
+
+    // The second clip is read as its own and exported.
+    std::string errors;
+    std::filesystem::remove(File("out.wav"));
+    EXPECT_EQ(Export(File("grown.tml"), "/wave", File("out.wav"), &errors), 0) << errors;
+    EXPECT_TRUE(std::filesystem::exists(File("out.wav")));
+    EXPECT_NE(errors.find("Open Project: File '" + File("grown.tml") + "' has invalid format\n" + says),
+              std::string::npos)
+        << errors;
+
+    Start();
+    boxes_->shown.clear();
+    chooser_->answers.push_back({ChooserResult::kOk, File("grown.tml"), 1});
+    Frame().SendMessage(WM_COMMAND, kCmOpenProject, 0);
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_EQ(boxes_->shown[0].caption, "Open Project");
+    EXPECT_EQ(boxes_->shown[0].text, "File '" + File("grown.tml") + "' has invalid format\n" + says);
+    Stop();
+  }
+}
+
+// A clip of a sound of 25 hours, longer than the day a time-line holds,
+// saved in a collection from the collection's frame: the collection opened
+// again holds it, with the times it was saved with.
+TEST_F(LoadReports, AClipOfASourceLongerThanADayReopensWithItsCollection) {
+  // 16-bit stereo at 8 kHz: 32 bytes a millisecond.
+  constexpr int32_t kLength = 25 * 3600 * 1000;
+  WriteSilence(File("long.wav"), static_cast<uint32_t>(kLength) * 32u, 8000);
+  Start();
+  TClipFrame* frame = App().ClipFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->Collection()->AddFile(File("long.wav").c_str(), -1, 0));
+  ASSERT_EQ(frame->Collection()->TileCount(), 1);
+  ClipData& clip = frame->Collection()->Tile(0)->clip;
+  ASSERT_EQ(clip.sourceLength, kLength);
+  clip.inTime = kLength - 2000;
+  clip.outTime = kLength - 500;
+  clip.duration = 1500;
+  chooser_->answers.push_back({ChooserResult::kOk, File("long.prc"), 1});
+  frame->SendMessage(WM_COMMAND, TClipFrame::kCmSaveCollectionAs, 0);
+  Pump();
+  ASSERT_TRUE(std::filesystem::exists(File("long.prc")));
+  Stop();
+
+  Start();
+  boxes_->shown.clear();
+  chooser_->answers.push_back({ChooserResult::kOk, File("long.prc"), 1});
+  App().ClipFrame()->SendMessage(WM_COMMAND, TClipFrame::kCmOpenCollection, 0);
+  Pump();
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown[0].text;
+  ClipCollection* collection = App().ClipFrame()->Collection();
+  ASSERT_EQ(collection->TileCount(), 1);
+  const ClipData& back = collection->Tile(0)->clip;
+  EXPECT_STREQ(back.path, File("long.wav").c_str());
+  EXPECT_EQ(back.sourceLength, kLength);
+  EXPECT_EQ(back.inTime, kLength - 2000);
+  EXPECT_EQ(back.outTime, kLength - 500);
+  EXPECT_EQ(back.duration, 1500);
+  EXPECT_FALSE(collection->IsModified());
+  Stop();
 }
 
 // A clip saved with the sound of its AVI file, the file since made again

@@ -143,8 +143,8 @@ std::string ScopedTmpfs::Seen(const std::string& path) const {
   return holder_ > 0 ? "/proc/" + std::to_string(holder_) + "/root" + path : path;
 }
 
-void WriteSilence(const std::string& path, uint32_t dataBytes) {
-  WriteTone(path, 0);
+void WriteSilence(const std::string& path, uint32_t dataBytes, int rate) {
+  WriteTone(path, 0, 440, rate);
   {
     std::fstream head(path, std::ios::in | std::ios::out | std::ios::binary);
     auto put = [&head](std::streamoff at, uint32_t v) {

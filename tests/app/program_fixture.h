@@ -28,9 +28,9 @@ bool HaveTool(const char* tool);
 bool Shell(const std::string& command, std::string* output = nullptr);
 // A 16-bit stereo sine of hz at rate for ms.
 void WriteTone(const std::string& path, int ms, int hz = 440, int rate = 44100);
-// A 16-bit stereo 44.1 kHz WAVE of dataBytes of silence, as a sparse file
-// that costs no disk, for exports that last.
-void WriteSilence(const std::string& path, uint32_t dataBytes);
+// A 16-bit stereo WAVE (44.1 kHz unless told) of dataBytes of silence, as
+// a sparse file that costs no disk, for exports and sources that last.
+void WriteSilence(const std::string& path, uint32_t dataBytes, int rate = 44100);
 std::string ReadFile(const std::string& path);
 // A tmpfs on the folder at for the holder's life. As root it is mounted
 // there for everyone. Otherwise, where the system lets a user have

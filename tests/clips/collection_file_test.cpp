@@ -267,6 +267,74 @@ TEST_F(CollectionFileTest, ClipsComeBackWithTheirPicturesAndWaveforms) {
   EXPECT_EQ(Bytes(read->peakBlock1.get(), read->peakBlock1.get() + read->peakByteCount), peaks);
 }
 
+// A 16-bit stereo 8 kHz WAVE of ms of silence whose samples take no disk.
+bool WriteLongSilence(const std::string& path, int32_t ms) {
+  const uint32_t data = static_cast<uint32_t>(ms) * 32u;
+  Bytes head;
+  const auto text = [&head](const char* t) { head.insert(head.end(), t, t + 4); };
+  text("RIFF");
+  Append32(head, 36 + data);
+  text("WAVE");
+  text("fmt ");
+  Append32(head, 16);
+  Append32(head, 1 | 2 << 16);  // PCM, two channels
+  Append32(head, 8000);
+  Append32(head, 32000);
+  Append32(head, 4 | 16 << 16);  // four bytes a frame, 16 bits a sample
+  text("data");
+  Append32(head, data);
+  return WriteSparseFile(path, head, static_cast<std::int64_t>(head.size()) + data);
+}
+
+// Each time at the far end of what a clip can hold, written by the writer:
+// the reader takes it back as it was. A source may last longer than the
+// day a time-line holds.
+TEST_F(CollectionFileTest, EveryValueTheWriterStoresReadsBack) {
+  constexpr int32_t kLong = 25 * 3600 * 1000;
+  const std::string wav = Media("long.wav");
+  if (!WriteLongSilence(wav, kLong)) GTEST_SKIP() << "no sparse file of 2.9 GB here";
+  const std::string avi = Avi("short.avi", 25, 25.0, false);
+  Open();
+  shell_.waveform = false;
+  const struct {
+    const char* what;
+    std::string file;
+    int32_t in, out, duration, face;
+  } cases[] = {
+      {"a whole 25-hour sound", wav, 0, kLong, kLong, 0},
+      {"its last millisecond", wav, kLong - 1, kLong, 1, 0},
+      {"a span longer than it lasts on the time-line", wav, 1000, kLong - 1000, 500, 0},
+      {"a picture's face at its last frame", avi, 40, 1000, 960, 960},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(collection_->DeleteAll(false));
+    ASSERT_TRUE(collection_->AddFile(c.file.c_str(), -1, 0));
+    ClipData& clip = collection_->Tile(0)->clip;
+    clip.inTime = c.in;
+    clip.outTime = c.out;
+    clip.duration = c.duration;
+    clip.faceTime = c.face;
+    const int32_t length = clip.sourceLength;
+    const uint32_t kind = clip.kind;
+    const std::string prc = Media("values.prc");
+    ASSERT_TRUE(Save(prc, Media("")));
+    ASSERT_TRUE(collection_->DeleteAll(false));
+    collection_->SetModified(false);
+    EXPECT_EQ(Load(prc), 0) << reason_;
+    EXPECT_FALSE(collection_->IsModified());
+    ASSERT_EQ(collection_->TileCount(), 1);
+    const ClipData& back = collection_->Tile(0)->clip;
+    EXPECT_EQ(back.sourceLength, length);
+    EXPECT_EQ(back.inTime, c.in);
+    EXPECT_EQ(back.outTime, c.out);
+    EXPECT_EQ(back.duration, c.duration);
+    EXPECT_EQ(back.faceTime, c.face);
+    EXPECT_EQ(back.kind, kind);
+  }
+  EXPECT_EQ(collection_->Tile(0)->clip.video->GetFrameRate(), 25.0f);
+}
+
 TEST_F(CollectionFileTest, PathsUnderTheFolderAreStoredRelativeAndAMovedFolderStillLoads) {
   const std::string folder = Media("work"), sibling = Media("work2");
   std::filesystem::create_directories(folder + "/sounds");
@@ -364,8 +432,15 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
   const size_t atB = 48 + version.size() + clipA.size();
   const size_t inB = atB + 8 + Text(1101, "B").size();
   const std::string clipB2 = "clip 2 (record 1100" + byte(atB) + "): ";
+  const size_t atC = atB + clipB({}).size();
+  const auto grownOver = [&](size_t more) {
+    Bytes file = File(clipA + clipB({}) + clipC);
+    const uint32_t size = Le32(file, atB + 4) + static_cast<uint32_t>(more);
+    for (int i = 0; i < 4; ++i) file[atB + 4 + i] = static_cast<unsigned char>(size >> (8 * i));
+    return file;
+  };
   // B's length grown by 40 bytes: it ends inside a record of bytes 0xFF.
-  Bytes grown = File(clipA + clipB({}) + Record(1200, Bytes(100, 0xFF)));
+  Bytes grown = File(clipA + clipB({}) + Record(1300, Bytes(100, 0xFF)));
   const size_t grownSize = Le32(grown, atB + 4) + 40;
   for (int i = 0; i < 4; ++i) grown[atB + 4 + i] = static_cast<unsigned char>(grownSize >> (8 * i));
   struct Case {
@@ -415,22 +490,23 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
        {"A", "C"},
        true,
        clipB2 + "record 1104" + byte(inB + Text(1102, "b.wav").size()) + " is 2 bytes long; a value takes 4 bytes"},
-      {"a time past a day", File(clipA + clipB(Scalar(1105, 86400001)) + clipC), 6, {"A", "C"}, true,
+      {"a negative out point", File(clipA + clipB(Scalar(1105, -1)) + clipC), 6, {"A", "C"}, true,
        clipB2 + "record 1105" + byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) +
-           " holds 86400001, outside 0 to 86400000"},
+           " holds -1, outside 0 to 2147483647"},
       {"an in point with its high bit set",
        File(clipA + rawB(Text(1102, "b.wav") + Scalar(1104, INT32_MIN) + soundB) + clipC),
        6,
        {"A", "C"},
        true,
-       clipB2 + "record 1104" + byte(inB + Text(1102, "b.wav").size()) + " holds -2147483648, outside 0 to 86400000"},
+       clipB2 + "record 1104" + byte(inB + Text(1102, "b.wav").size()) +
+           " holds -2147483648, outside 0 to 2147483647"},
       {"a video type of 3", File(clipA + clipB(Scalar(1111, 3)) + clipC), 6, {"A", "C"}, true,
        clipB2 + "record 1111" + byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) + " holds 3, outside 1 to 2"},
       // The walk after it stops where B's length sent it: B is the record
       // named, not the bytes it ended in.
       {"a clip longer than its records", grown, 6, {"A"}, true,
        "clip 2 (record 1100" + byte(atB) + ") is " + std::to_string(grownSize) +
-           " bytes long, a length its records do not fit: record 1200" +
+           " bytes long, a length its records do not fit: record 1300" +
            byte(atB + 8 + SoundClip("B", "b.wav", 1000).size()) +
            " is 100 bytes long, past the end of the record that holds it"},
       // The frame of a clip broken, not a value: the rest still loads.
@@ -454,7 +530,23 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
        true,
        "the collection record (1000) ends 3 bytes after byte " + std::to_string(atB) +
            ", too few for the head of the record there"},
-      {"no path", File(clipA + rawB(soundB) + clipC), 0, {"A", "C"}, true},
+      // A clip left without its file is named, not dropped unsaid.
+      {"no path", File(clipA + rawB(soundB) + clipC), 6, {"A", "C"}, true, clipB2 + "it holds no path (record 1102)"},
+      {"an empty path", File(clipA + rawB(Text(1102, "") + soundB) + clipC), 6, {"A", "C"}, true,
+       clipB2 + "its path (record 1102) is empty"},
+      {"a path of an unknown id", File(clipA + rawB(Text(0x400, "b.wav") + soundB) + clipC), 6, {"A", "C"}, true,
+       clipB2 + "it holds no path (record 1102); record 1024" + byte(inB) +
+           ", of a kind a clip does not hold, was passed over"},
+      {"a clip of an unknown id", File(clipA + Record(0x400, SoundClip("B", "b.wav", 1000)) + clipC), 6,
+       {"A", "C"}, true, "record 1024" + byte(atB) + ", of a kind a collection does not hold, was passed over"},
+      // B's length grown over C, whole or its head only: B is named and C
+      // still read, not taken for a part of B.
+      {"a clip grown over the next", grownOver(clipC.size()), 6, {"A", "C"}, true,
+       clipB2 + "it is " + std::to_string(clipB({}).size() - 8 + clipC.size()) +
+           " bytes long and runs over record 1100" + byte(atC) + ", the collection's next record"},
+      {"a clip grown over the next one's head", grownOver(8), 6, {"A", "C"}, true,
+       clipB2 + "it is " + std::to_string(clipB({}).size()) + " bytes long and runs over record 1100" + byte(atC) +
+           ", the collection's next record"},
       {"a name of 128 bytes without its NUL",
        File(Record(1100, Record(1101, Bytes(128, 'n')) + Text(1102, "a.wav") + soundB)),
        0,

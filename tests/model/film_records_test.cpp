@@ -205,6 +205,53 @@ TEST_F(FilmRecords, EveryKindOfFilmReadsBackAsWritten) {
   EXPECT_EQ(projectMedia.opened.front(), dir.Path("clips/a.wav"));
 }
 
+// Each value at the far end of what a Film can hold, written by the writer:
+// the reader takes it back as it was. A source may last longer than the
+// day a time-line holds, so its clip's times may pass that day.
+TEST_F(FilmRecords, EveryValueTheWriterStoresReadsBack) {
+  SetProjectFrameRate(25.0f);
+  constexpr int32_t kLong = 25 * 3600 * 1000;
+  FakeAudio* a = Audio(dir.Path("long.wav"), kLong);
+  FakeVideo* v = Video(dir.Path("long.avi"), kLong / 40);  // 25 frames a second
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<Film>()> make;
+  } cases[] = {
+      {"the last second of a 25-hour sound",
+       [&] {
+         FakeClip clip(nullptr, a, nullptr, kLong - 1000, kLong, 1000, "Late");
+         auto f = std::make_unique<Film>(clip, 1000, kKindAudio, 0, -1);
+         f->volumePoints.Insert(kLong - 500, 300);
+         f->balancePoints.Insert(kLong - 1, -256);
+         f->marks.AddMark(kLong - 1);
+         f->volume = 2048;
+         f->balance = 256;
+         f->group = -1;
+         return f;
+       }},
+      {"a day of a 25-hour sound up to the day's end",
+       [&] {
+         FakeClip clip(nullptr, a, nullptr, kLong - kDayMs, kLong, kDayMs, "Day");
+         return std::make_unique<Film>(clip, 0, kKindAudio, 3, -1);
+       }},
+      {"the last frames of a 25-hour film with its sound",
+       [&] {
+         FakeClip clip(v, a, nullptr, kLong - 2000, kLong, 2000, "Film");
+         auto f = std::make_unique<Film>(clip, kDayMs - 2000, kKindAudio | kKindVideo, 1, 1);
+         f->marks.AddMark(kLong - 40);
+         return f;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<Film> film = c.make();
+    ASSERT_EQ(film->sourceLength, kLong);
+    Film back;
+    EXPECT_EQ(Read(back, Write(*film)), 0);
+    ExpectSameFilm(*film, back);
+  }
+}
+
 TEST_F(FilmRecords, ValuesAreCheckedBeforeUse) {
   Audio(dir.Path("a.wav"), 5000);
   const std::string longName(128, 'N');
@@ -222,7 +269,8 @@ TEST_F(FilmRecords, ValuesAreCheckedBeforeUse) {
        6, [](const Film& f) { EXPECT_EQ(f.start, 0); }},
       {"a negative end", [&] { return Rec().Scalar(403, -1).Data(AudioFilm().bytes).bytes; }, 6,
        [](const Film& f) { EXPECT_EQ(f.end, 0); }},
-      {"a time past a day", [&] { return Rec().Scalar(402, kDayMs + 1).bytes; }, 6, nullptr},
+      {"a start past a day", [&] { return Rec().Scalar(402, kDayMs + 1).bytes; }, 6, nullptr},
+      {"an end past a day", [&] { return Rec().Scalar(403, kDayMs + 1).bytes; }, 6, nullptr},
       {"volume 2049", [&] { return Rec().Scalar(465, 2049).Data(AudioFilm().bytes).bytes; }, 6,
        [](const Film& f) { EXPECT_EQ(f.volume, 512); }},
       {"an old volume on the quarter scale", [&] { return AudioFilm().Scalar(463, 100).bytes; }, 0,
@@ -258,9 +306,9 @@ TEST_F(FilmRecords, ValuesAreCheckedBeforeUse) {
          ASSERT_EQ(f.volumePoints.Count(), 2);
          EXPECT_EQ(f.volumePoints[0].value, 512);
        }},
-      {"a balance point past a day",
+      {"a balance point before the source",
        [&] {
-         return AudioFilm().Points(350, {{0, 10}, {kDayMs + 1, 20}, {5000, 30}}).bytes;
+         return AudioFilm().Points(350, {{0, 10}, {-1, 20}, {5000, 30}}).bytes;
        },
        6, [](const Film& f) { EXPECT_EQ(f.balancePoints.Count(), 2); }},
       {"a profile of more than 1000 points", [&] { return AudioFilm().Raw(350, Bytes(8008, 0)).bytes; }, 6,
@@ -414,9 +462,9 @@ TEST_F(FilmRecords, ProfilesLinesAndRatesAreCompletedAfterTheRecords) {
   ASSERT_EQ(projectMedia.rates.size(), 1u);
   EXPECT_FLOAT_EQ(projectMedia.rates[0], 25.0f);
 
-  // Rates of 0 and absurd ones are not handed on.
+  // Rates of 0 and below are not handed on.
   projectMedia.rates.clear();
-  for (int32_t stored : {0, -25000, 2000000000}) {
+  for (int32_t stored : {0, -25000}) {
     Film other;
     Rec r = Rec().Scalar(402, 0).Scalar(403, 4000).Scalar(406, 4000).Scalar(407, 4000).Text(456, "v.avi");
     Read(other, r.Scalar(457, stored).Scalar(455, 0).bytes);

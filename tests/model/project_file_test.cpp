@@ -444,6 +444,11 @@ TEST_F(ProjectFile, ValuesOutOfRangeAreNotApplied) {
       {"a frame rate that is no number", Rec().Raw(116, Le32(0x7FC00000u)), 6,
        [&] { EXPECT_FLOAT_EQ(env.rate, 25.0f); }},
       {"a frame rate of 3 bytes", Rec().Raw(116, {0, 0, 0xC8}), 6, [&] { EXPECT_FLOAT_EQ(env.rate, 25.0f); }},
+      // A video of 2000 frames a second sets the project's rate, which is
+      // then saved; five million is more than any video has.
+      {"a frame rate of 2000", Rec().Raw(116, Le32(0x44FA0000u)), 0, [&] { EXPECT_FLOAT_EQ(env.rate, 2000.0f); }},
+      {"a frame rate of five million", Rec().Raw(116, Le32(0x4A989680u)), 6,
+       [&] { EXPECT_FLOAT_EQ(env.rate, 25.0f); }},
       {"zoom step 40", Rec().Raw(117, Cat({Le32(2), Le32(40)})), 6,
        [&] {
          EXPECT_EQ(other.audioPanel[0].zoom, 2);
@@ -567,6 +572,53 @@ TEST_F(ProjectFile, FailingFilmsAreDroppedAndTheRestLoads) {
   EXPECT_TRUE(other.IsModified());
   ASSERT_EQ(read.Count(), 1);
   EXPECT_EQ(read.First()->out, 1000);
+}
+
+// The first Film's length made longer: over the whole next Film or its
+// head, the first is dropped and named and the next one read as its own;
+// by a few bytes, the first is named, not the bytes its length sent the
+// walk to.
+TEST_F(ProjectFile, AFilmGrownOverTheNextIsNamedAndTheNextRead) {
+  Audio(dir.Path("a.wav"), 5000);
+  const Bytes first = FilmRecord(AudioFilm("a.wav", 0)).bytes;
+  const Bytes second = FilmRecord(AudioFilm("a.wav", 2000)).bytes;
+  const Bytes third = FilmRecord(AudioFilm("a.wav", 4000)).bytes;
+  const Bytes good = ProjectOf(Rec().Data(first).Data(second).Data(third));
+  const size_t atFirst = kProjectSignatureSize + 8;
+  const size_t atSecond = atFirst + first.size();
+  const uint32_t length = static_cast<uint32_t>(first.size() - 8);
+  const std::string clip1 = "clip 1 (record 400 at byte " + std::to_string(atFirst) + ")";
+  const auto runsOver = [&](uint32_t more) {
+    return clip1 + ": it is " + std::to_string(length + more) + " bytes long and runs over record 400 at byte " +
+           std::to_string(atSecond) + ", the next clip's";
+  };
+  const struct {
+    uint32_t more;
+    std::vector<int32_t> starts;
+    std::string why;
+  } cases[] = {
+      {static_cast<uint32_t>(second.size()), {2000, 4000}, runsOver(static_cast<uint32_t>(second.size()))},
+      {8, {2000, 4000}, runsOver(8)},
+      {6, {}, clip1 + " is " + std::to_string(length + 6) + " bytes long, a length its records do not fit: its last 6 "
+                      "bytes, at byte " + std::to_string(atSecond) + ", are too few for a record"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.more);
+    Bytes bytes = good;
+    const Bytes grown = Le32(length + c.more);
+    std::copy(grown.begin(), grown.end(), bytes.begin() + static_cast<std::ptrdiff_t>(atFirst + 4));
+    dir.Write("grown.tml", bytes);
+    read.Clear();
+    HMMIO file = mmioOpen(dir.Path("grown.tml").c_str(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
+    ASSERT_NE(file, nullptr);
+    std::string why;
+    EXPECT_EQ(ReadProject(other, read, file, folders, &moved, false, collectionPath, &components, &why), 6);
+    mmioClose(file, 0);
+    EXPECT_EQ(why, c.why);
+    std::vector<int32_t> starts;
+    for (const Film* f = read.First(); f != nullptr; f = f->next) starts.push_back(f->start);
+    EXPECT_EQ(starts, c.starts);
+  }
 }
 
 TEST_F(ProjectFile, OneMissingFileSharedByFiveFilmsIsAskedForOnce) {
