@@ -11,22 +11,16 @@
 #include <random>
 #include <sstream>
 
+#include "measured_run.h"
 #include "program_fixture.h"
+#include "support/le_bytes.h"
 
 namespace apptest {
 namespace {
 
 using Bytes = std::string;
 
-void PutLe32(Bytes& b, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-double ChildrenSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using lebytes::PutLe32;
 
 // A size far past the end of every file here.
 constexpr uint32_t kPastTheFile = 0x7FFFFFF0;

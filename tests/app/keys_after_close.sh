@@ -15,26 +15,12 @@ program=$1 project=$2 shots=$3
 
 fail() {
   echo "keys after close: step '$step' failed: $*"
-  echo "--- windows (top first):"
-  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
-    echo "  $(xdotool getwindowname "$w")"
-  done | tac
+  windows_top_first
   fail_end
 }
 
 . "$(dirname "$0")/x11_steps.sh"
 
-# The window named $1 lies, its window manager's frame included, wholly
-# above every other window of the program it overlaps: first among them in
-# the stacking list, top first.
-on_top_of_the_others() {
-  w=$(shown "$1" | head -1)
-  [ -n "$w" ] || return 1
-  top=$(for s in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
-    xwininfo -id "$s" | grep -q 'Map State: IsViewable' && echo $((s))
-  done | tail -1)
-  [ "$top" = "$w" ]
-}
 
 # Ctrl+A and Delete changed the project: its caption shows the change.
 changed() { shown "^$frame_name [*]" > /dev/null; }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "measured_run.h"
 #include "program_fixture.h"
 
 namespace apptest {
@@ -20,12 +21,6 @@ uint32_t Le32(const Bytes& b, std::size_t at) {
 }
 void PutLe32(Bytes& b, std::size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-double ChildrenSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // avi without its idx1 (and the header's flag that promises one), with

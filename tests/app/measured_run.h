@@ -17,6 +17,13 @@ struct RunCost {
   long peakKb = 0;     // the largest resident size
 };
 
+// The processor time of the children this process has waited for.
+inline double ChildrenSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // run (which starts the program and gives its exit status) in a child
 // process; what the children of that process cost.
 inline RunCost MeasuredRun(const std::function<int()>& run) {
@@ -27,10 +34,9 @@ inline RunCost MeasuredRun(const std::function<int()>& run) {
     close(pipeEnds[0]);
     RunCost c;
     c.status = run();
+    c.seconds = ChildrenSeconds();
     rusage usage;
     getrusage(RUSAGE_CHILDREN, &usage);
-    c.seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     c.peakKb = usage.ru_maxrss;
     const bool sent = write(pipeEnds[1], &c, sizeof c) == static_cast<ssize_t>(sizeof c);
     _exit(sent ? 0 : 1);

@@ -16,10 +16,7 @@ program=$1 project=$2 shots=$3
 
 fail() {
   echo "video comes back: step '$step' failed: $*"
-  echo "--- windows (top first):"
-  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
-    echo "  $(xdotool getwindowname "$w")"
-  done | tac
+  windows_top_first
   fail_end
 }
 
@@ -32,17 +29,6 @@ managed() {
   [ -n "$w" ] || return 1
   xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r s; do echo $((s)); done |
     grep -qx "$w" && xwininfo -id "$w" | grep -q 'Map State: IsViewable'
-}
-
-# The window named $1 lies above every other shown window of the program:
-# last of them in the stacking list (bottom first).
-on_top_of_the_others() {
-  w=$(shown "$1" | head -1)
-  [ -n "$w" ] || return 1
-  top=$(for s in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
-    xwininfo -id "$s" | grep -q 'Map State: IsViewable' && echo $((s))
-  done | tail -1)
-  [ "$top" = "$w" ]
 }
 
 # The Video window's picture covers the middle of the frame.

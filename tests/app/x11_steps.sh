@@ -23,6 +23,25 @@ fail_end() {
   exit 1
 }
 
+# The names of the managed windows, top first, for a failed step's report.
+windows_top_first() {
+  echo "--- windows (top first):"
+  for w in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
+    echo "  $(xdotool getwindowname "$w")"
+  done | tac
+}
+
+# The window named $1 is the topmost viewable window of the stacking list:
+# wholly above every other window of the program it overlaps.
+on_top_of_the_others() {
+  w=$(shown "$1" | head -1)
+  [ -n "$w" ] || return 1
+  top=$(for s in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
+    xwininfo -id "$s" | grep -q 'Map State: IsViewable' && echo $((s))
+  done | tail -1)
+  [ "$top" = "$w" ]
+}
+
 # The whole screen into the PNG file named.
 grab() {
   ffmpeg -v error -y -f x11grab -video_size "$(xdpyinfo | awk '/dimensions:/ {print $2}')" -i "$DISPLAY" \

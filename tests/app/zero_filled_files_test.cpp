@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "measured_run.h"
 #include "program_fixture.h"
 #include "support/sparse_files.h"
 
@@ -17,12 +18,6 @@ namespace apptest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double ChildrenSeconds() {
-  rusage usage;
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class ZeroFilledFiles : public ProgramTest {
  protected:

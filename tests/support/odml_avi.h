@@ -11,25 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "support/le_bytes.h"
+
 namespace odml {
 
 using Bytes = std::string;
 
-inline uint32_t Le32(const Bytes& b, std::size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-inline void PutLe16(Bytes& b, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 2; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-inline void PutLe32(Bytes& b, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-inline void PutLe64(Bytes& b, std::size_t at, uint64_t v) {
-  PutLe32(b, at, static_cast<uint32_t>(v));
-  PutLe32(b, at + 4, static_cast<uint32_t>(v >> 32));
-}
+using lebytes::Le32;
+using lebytes::PutLe16;
+using lebytes::PutLe32;
+using lebytes::PutLe64;
 
 struct Layout {
   std::vector<std::size_t> parts;   // where each part's "RIFF" header lies
