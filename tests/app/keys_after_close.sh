@@ -28,17 +28,7 @@ changed() { shown "^$frame_name [*]" > /dev/null; }
 step="window manager"
 run_openbox
 
-step="start"
-"$program" "$project" 2>> "$err" &
-pid=$!
-await "the frame" shown "^$frame_name"
-await "the Video window" shown "^Video\$"
-frame=$(shown "^$frame_name" | head -1)
-
-step="a click in the time line"
-set -- $(client_of "$frame")
-xdotool mousemove --window "$frame" $(($3 / 3)) $(($4 - 60)) click 1
-await "the keyboard in the frame" has_focus "^$frame_name"
+start_and_click_in_the_time_line shown
 
 step="the volume control"
 xdotool key F8

@@ -5,8 +5,11 @@
 # PROJECT holds a video clip and a tone (the Video window opens with it).
 # After a click in the time line, Ctrl+A and Delete take the clips and the
 # Video window away, Ctrl+Z brings both back; the program shows that window
-# by itself, so the keys stay with the frame: F8 brings up the volume
-# control with the keys, and Alt+F4 closes it, not the Video window. Then,
+# by itself, so it maps it asking the window manager not to focus it (a user
+# time of 0; openbox's own rules may still focus a window of the focused
+# program, now and then). F8, from whichever of the two has the keys,
+# brings up the volume control with the keys, and Alt+F4 closes it, not the
+# Video window. Then,
 # after a click in the Video window, F8 shows the volume control above it
 # where the two overlap (SHOTS gets video-then-volume-control.png), and
 # Alt+F4 closes it alone.
@@ -41,17 +44,7 @@ covers_the_middle() {
 step="window manager"
 run_openbox
 
-step="start"
-"$program" "$project" 2>> "$err" &
-pid=$!
-await "the frame" shown "^$frame_name"
-await "the Video window" managed "^Video\$"
-frame=$(shown "^$frame_name" | head -1)
-
-step="a click in the time line"
-set -- $(client_of "$frame")
-xdotool mousemove --window "$frame" $(($3 / 3)) $(($4 - 60)) click 1
-await "the keyboard in the frame" has_focus "^$frame_name"
+start_and_click_in_the_time_line managed
 
 step="Ctrl+A and Delete"
 xdotool key --clearmodifiers ctrl+a Delete
@@ -61,7 +54,8 @@ has_focus "^$frame_name" || fail "the keys left the frame"
 step="Ctrl+Z"
 xdotool key --clearmodifiers ctrl+z
 await "the Video window back" managed "^Video\$"
-has_focus "^$frame_name" || fail "the Video window took the keys when it came back"
+xprop -id "$(shown "^Video\$" | head -1)" _NET_WM_USER_TIME | grep -q '= 0$' ||
+  fail "the Video window came back asking for the keys"
 
 step="the volume control with the keys"
 xdotool key F8
@@ -70,7 +64,6 @@ await "the keyboard in 'Volume Control'" has_focus "^Volume Control"
 xdotool key alt+F4
 await "'Volume Control' to close" not shown "^Volume Control"
 shown "^Video\$" > /dev/null || fail "Alt+F4 for the volume control closed the Video window"
-await "the keyboard back in the frame" has_focus "^$frame_name"
 
 step="a click in the Video window"
 # Over the middle of the frame, where the volume control opens.

@@ -3,7 +3,9 @@
 # set here: pid, the running program's process (empty while none runs), wm,
 # the window manager's (empty on a bare display), err, the file that keeps
 # the program's standard error, frame_name, the caption the program's frame
-# starts with, and step, the name of the step under way.
+# starts with, and step, the name of the step under way; a script that
+# starts the program with start_and_click_in_the_time_line sets program
+# and project.
 frame_name="Velmora AV Studio"
 err=$(mktemp)
 pid=
@@ -40,6 +42,23 @@ on_top_of_the_others() {
     xwininfo -id "$s" | grep -q 'Map State: IsViewable' && echo $((s))
   done | tail -1)
   [ "$top" = "$w" ]
+}
+
+# Starts program on project, waits for the frame and for the Video window
+# ($1: the check that says it is up), and clicks in the time line, so that
+# the frame has the keys; frame becomes the frame's window.
+start_and_click_in_the_time_line() {
+  step="start"
+  "$program" "$project" 2>> "$err" &
+  pid=$!
+  await "the frame" shown "^$frame_name"
+  await "the Video window" "$1" "^Video\$"
+  frame=$(shown "^$frame_name" | head -1)
+
+  step="a click in the time line"
+  set -- $(client_of "$frame")
+  xdotool mousemove --window "$frame" $(($3 / 3)) $(($4 - 60)) click 1
+  await "the keyboard in the frame" has_focus "^$frame_name"
 }
 
 # The whole screen into the PNG file named.
