@@ -39,8 +39,10 @@ struct ClipReadDamage {
   // own length may be what is damaged.
   bool frame = false;
   // Where a record of the collection's own (a clip or a waveform) begins
-  // inside the clip's record, whose length then reaches past it; -1: none.
+  // inside the clip's record, and its id: the clip's length may reach past
+  // it, or the record's own id may be what is damaged. -1: none.
   LONGLONG collectionRecordAt = -1;
+  DWORD collectionRecordId = 0;
 };
 
 class ClipData : public ClipItem {

@@ -4,11 +4,13 @@
 // use. A record is {u32 id, i32 size, size bytes}, little-endian; texts
 // count their NUL. Ids a reader does not know are skipped by their size.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "clips/clip_collection.h"
 #include "clips/collection_shell.h"
@@ -105,6 +107,123 @@ int ReadScalarIn(HMMIO file, DWORD id, LONGLONG at, LONG size, int32_t low, int3
 
 bool Skip(HMMIO file, LONG size) {
   return size == 0 || mmioSeek64(file, size, SEEK_CUR) >= 0;
+}
+
+// Whether the bytes b (have of them, at most 16) at offset at of a
+// collection ending at end are the head of a record of the collection's own,
+// as a writer lays it: a clip whose first record is one a clip holds and
+// fits the collection, or a waveform overview, a RIFF "LIST" chunk or none.
+// The record's own length is not looked at: it may be what is damaged.
+bool LooksLikeRecordHead(const unsigned char* b, size_t have, LONGLONG at, LONGLONG end, DWORD* id) {
+  if (have < 8) return false;
+  const DWORD tag = static_cast<DWORD>(GetLe32(b));
+  const LONG size = GetLe32(b + 4);
+  if (size < 0) return false;
+  if (tag == kRecClip) {
+    if (have < 16) return false;
+    const DWORD first = static_cast<DWORD>(GetLe32(b + 8));
+    const LONG length = GetLe32(b + 12);
+    if (first < kRecName || first > kRecFrameRate || length < 0 || at + 16 + length > end) return false;
+  } else if (tag == kRecWaveform) {
+    // An empty overview: the collection ends after it, or another record of
+    // its own begins there.
+    if (size == 0) {
+      if (at + 8 != end) {
+        if (have < 12) return false;
+        const DWORD after = static_cast<DWORD>(GetLe32(b + 8));
+        if (after != kRecClip && after != kRecWaveform) return false;
+      }
+    } else if (have < 12 || std::memcmp(b + 8, "LIST", 4) != 0) {
+      return false;
+    }
+  } else {
+    return false;
+  }
+  if (id != nullptr) *id = tag;
+  return true;
+}
+
+// Whether the collection's own next record, or its end, is at at.
+bool RecordBeginsAt(HMMIO file, LONGLONG at, LONGLONG end, LONGLONG fileEnd, DWORD* id) {
+  if (at == end) {
+    if (id != nullptr) *id = kRecCollection;
+    return true;
+  }
+  const LONGLONG readable = std::min(end, fileEnd);
+  if (at < 0 || at + 8 > readable) return false;
+  unsigned char b[16];
+  const LONG want = static_cast<LONG>(std::min<LONGLONG>(sizeof b, readable - at));
+  if (mmioSeek64(file, at, SEEK_SET) != at || mmioRead(file, b, want) != want) return false;
+  return LooksLikeRecordHead(b, static_cast<size_t>(want), at, end, id);
+}
+
+// A clip this program writes holds under 40 KB; a damaged one's successor is
+// looked for no further than this past where its data begins, so that a
+// damaged length in a vast or sparse file costs a bounded read.
+constexpr LONGLONG kSearchSpan = 4 << 20;
+
+// The first record of the collection's own from from on, when a clip's
+// length can not be trusted: every byte is looked at once, in blocks, no
+// length is followed. -1 when there is none before the end or the span.
+LONGLONG FindNextRecord(HMMIO file, LONGLONG from, LONGLONG end, LONGLONG fileEnd, DWORD* id) {
+  const LONGLONG readable = std::min(end, fileEnd);
+  const LONGLONG last = std::min(readable, from + kSearchSpan);
+  if (from < 0 || from >= last || mmioSeek64(file, from, SEEK_SET) != from) return -1;
+  constexpr size_t kLook = 16;
+  std::vector<unsigned char> buffer(64 * 1024);
+  LONGLONG bufferAt = from;
+  size_t have = 0;
+  LONGLONG filled = from;  // the end of what was read
+  for (LONGLONG p = from; p < last; ++p) {
+    size_t off = static_cast<size_t>(p - bufferAt);
+    if (have - off < kLook && filled < readable) {
+      std::memmove(buffer.data(), buffer.data() + off, have - off);
+      have -= off;
+      bufferAt = p;
+      off = 0;
+      const LONG want = static_cast<LONG>(std::min<LONGLONG>(buffer.size() - have, readable - filled));
+      const LONG got = mmioRead(file, buffer.data() + have, want);
+      if (got <= 0) return -1;
+      have += static_cast<size_t>(got);
+      filled += got;
+    }
+    // Only the collection's end is nearer than a head.
+    if (have - off < 8) return -1;
+    const unsigned char* b = buffer.data() + off;
+    // Most bytes are passed over by the id's three high bytes alone.
+    if (b[1] != 0x04 || b[2] != 0 || b[3] != 0) continue;
+    if (LooksLikeRecordHead(b, std::min(have - off, kLook), p, end, id)) return p;
+  }
+  return -1;
+}
+
+// The problems of a load, one a line, as the box shows them: each but the
+// first begins with a capital, each but the last ends with a full stop (the
+// box adds those two). Those that would not fit the box are counted.
+std::string ProblemLines(const std::vector<std::string>& problems) {
+  constexpr size_t kRoom = 640;
+  std::string text;
+  size_t listed = 0;
+  for (const std::string& problem : problems) {
+    if (problem.empty()) continue;
+    if (listed > 0) {
+      std::string line = problem;
+      line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+      if (text.size() + line.size() + 2 > kRoom) break;
+      if (text.back() != '.') text += '.';
+      text += "\n" + line;
+    } else {
+      text = problem;
+    }
+    ++listed;
+  }
+  const size_t more = static_cast<size_t>(
+      std::count_if(problems.begin(), problems.end(), [](const std::string& p) { return !p.empty(); })) - listed;
+  if (more > 0) {
+    if (text.back() != '.') text += '.';
+    text += more == 1 ? "\nOne more problem is not listed" : "\n" + std::to_string(more) + " more problems are not listed";
+  }
+  return text;
 }
 
 int32_t StoredRate(float rate) {
@@ -215,7 +334,10 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
     if (length < 0 || IsBlankRecord(id, length)) return broken(kErrInvalidFormat, BadHead(id, at, length));
     // A clip's length grown over the records after it: they are not its.
     if (id == kRecClip || id == kRecWaveform) {
-      if (damage != nullptr) damage->collectionRecordAt = at;
+      if (damage != nullptr) {
+        damage->collectionRecordAt = at;
+        damage->collectionRecordId = id;
+      }
       return broken(kErrInvalidFormat, "it is " + std::to_string(size) + " bytes long and runs over record " +
                                            std::to_string(id) + " at byte " + std::to_string(at) +
                                            ", the collection's next record");
@@ -402,7 +524,6 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
 }
 
 int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, std::string* reason) {
-  std::string why;
   const auto refuse = [&](int code, std::string what) {
     if (reason != nullptr) *reason = std::move(what);
     return code;
@@ -442,66 +563,75 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
   WaitCursor wait;
   const MovedFiles movedFiles(moved);
   int error = kErrOk;
-  // Why the error is what it is: the last one met, as the error.
+  // Every problem met, in the order met; the error is the last one's.
+  std::vector<std::string> problems;
   const auto fail = [&](int code, std::string what) {
     error = code;
-    why = std::move(what);
-  };
-  // A clip whose records did not fit it, and why: when no record then
-  // begins where it ends, its own length is what is damaged, and the walk
-  // stopped somewhere that length sent it.
-  int brokenCode = kErrOk;
-  std::string brokenClip;
-  const auto stop = [&](int code, std::string what) {
-    if (brokenClip.empty())
-      fail(code, std::move(what));
-    else
-      fail(brokenCode, std::move(brokenClip));
+    problems.push_back(std::move(what));
   };
   bool ask = true;
   bool skipRemaining = false;
   int32_t clipCount = 0;
   const LONGLONG collectionEnd = at + collectionSize;
+  // A clip whose length is what is damaged: where the collection's next
+  // record was found instead, for its message.
+  const auto lengthDamage = [](LONG size, DWORD found, LONGLONG foundAt) {
+    return (size < 0 ? "it has a negative length (" + std::to_string(size) + ")"
+                     : "it is " + std::to_string(size) + " bytes long") +
+           ", but the collection's next record (" + std::to_string(found) + ") begins at byte " +
+           std::to_string(foundAt);
+  };
   while (at < collectionEnd) {
     // A record past the collection's end or the file's stops the read.
     if (at + 8 > collectionEnd) {
-      stop(kErrInvalidFormat, "the collection record (1000) ends " + std::to_string(collectionEnd - at) +
+      fail(kErrInvalidFormat, "the collection record (1000) ends " + std::to_string(collectionEnd - at) +
                                   " bytes after byte " + std::to_string(at) +
                                   ", too few for the head of the record there");
       break;
     }
     unsigned char head[8];
     if (at + 8 > fileEnd || !ReadExact(file, head, 8)) {
-      stop(kErrRead, "the file ends at byte " + std::to_string(fileEnd) +
-                         ", but its collection record (1000) goes on to byte " +
-                         std::to_string(collectionEnd));
+      fail(kErrRead, "the file ends at byte " + std::to_string(fileEnd) +
+                         ", but its collection record (1000) goes on to byte " + std::to_string(collectionEnd));
       break;
     }
     const DWORD id = static_cast<DWORD>(GetLe32(head));
     const LONG size = GetLe32(head + 4);
     const LONGLONG headAt = at;
     at += 8;
-    if (size < 0 || IsBlankRecord(id, size)) {
-      stop(kErrInvalidFormat, BadHead(id, headAt, size));
-      break;
-    }
-    if (at + size > collectionEnd) {
-      stop(kErrInvalidFormat, PastItsContainer(id, headAt, size));
-      break;
-    }
-    if (at + size > fileEnd) {
-      stop(kErrRead, CutShort(id, headAt));
-      break;
-    }
-    // A record of no kind the collection holds, after a clip whose records
-    // did not fit it, lies where that clip's length sent the walk.
-    const std::string brokenBefore = std::move(brokenClip);
-    brokenClip.clear();
     LONGLONG next = at + size;
-    if (id == kRecClip) ++clipCount;
-    if (id == kRecClip && !skipRemaining) {
-      const std::string named =
-          "clip " + std::to_string(clipCount) + " (record 1100 at byte " + std::to_string(headAt) + ")";
+    const bool isClip = id == kRecClip;
+    if (isClip) ++clipCount;
+    const std::string named =
+        "clip " + std::to_string(clipCount) + " (record 1100 at byte " + std::to_string(headAt) + ")";
+    // A clip's length that can not be its own: the next record of the
+    // collection is looked for, so that one damaged clip takes no other with
+    // it. None found: the length is said as it is, and the read stops.
+    if (isClip && (size < 0 || next > collectionEnd || next > fileEnd)) {
+      DWORD found = 0;
+      const LONGLONG resume = FindNextRecord(file, at, collectionEnd, fileEnd, &found);
+      if (resume < 0) {
+        if (size < 0)
+          fail(kErrInvalidFormat, BadHead(id, headAt, size));
+        else if (next > collectionEnd)
+          fail(kErrInvalidFormat, PastItsContainer(id, headAt, size));
+        else
+          fail(kErrRead, CutShort(id, headAt));
+        break;
+      }
+      fail(kErrInvalidFormat, named + ": " + lengthDamage(size, found, resume));
+      SetModified(true);
+      next = resume;
+    } else if (size < 0 || IsBlankRecord(id, size)) {
+      fail(kErrInvalidFormat, BadHead(id, headAt, size));
+      break;
+    } else if (next > collectionEnd) {
+      fail(kErrInvalidFormat, PastItsContainer(id, headAt, size));
+      break;
+    } else if (next > fileEnd) {
+      fail(kErrRead, CutShort(id, headAt));
+      break;
+    } else if (isClip && !skipRemaining) {
       ClipWindow* tile = new (std::nothrow) ClipWindow(viewMode_);
       if (tile == nullptr) {
         fail(kErrNoMemory, "there is not enough memory for " + named);
@@ -518,14 +648,31 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
           delete tile;
           SetModified(true);
         }
-        if (!damage.why.empty()) fail(result, named + ": " + damage.why);
-        // The clip's length runs over the collection's next record: the walk
-        // goes on from that one.
-        if (damage.collectionRecordAt >= 0) next = damage.collectionRecordAt;
-        if (damage.frame && damage.collectionRecordAt < 0) {
-          brokenCode = result;
-          brokenClip = named + " is " + std::to_string(size) + " bytes long, a length its records do not fit: " +
-                       damage.why;
+        if (!damage.why.empty()) {
+          // Its records damaged: whether its length still leads to the
+          // collection's next record decides where the walk goes on.
+          const LONGLONG inside = damage.collectionRecordAt;
+          DWORD found = 0;
+          if (inside >= 0 && RecordBeginsAt(file, inside, collectionEnd, fileEnd, nullptr)) {
+            // Grown over the next record: the walk goes on from that one.
+            fail(result, named + ": " + damage.why);
+            next = inside;
+          } else if (RecordBeginsAt(file, next, collectionEnd, fileEnd, nullptr)) {
+            // Its length holds; a record of its own took a collection's id.
+            fail(result, named + ": " + (inside >= 0 ? "record " + std::to_string(damage.collectionRecordId) +
+                                                            " at byte " + std::to_string(inside) +
+                                                            ", of a kind a clip does not hold, lies inside it"
+                                                      : damage.why));
+          } else {
+            const LONGLONG resume = FindNextRecord(file, at, collectionEnd, fileEnd, &found);
+            if (resume < 0) {
+              fail(result, named + " is " + std::to_string(size) +
+                               " bytes long, a length its records do not fit: " + damage.why);
+              break;
+            }
+            fail(kErrInvalidFormat, named + ": " + lengthDamage(size, found, resume));
+            next = resume;
+          }
         }
       }
     } else if (id == kRecWaveform) {
@@ -537,11 +684,8 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
                                                        " holds a waveform overview that can not be read"
                                                  : RecordProblem(result, id, headAt, size));
     } else if (id != kRecVersion && id != kRecClip) {
-      if (!brokenBefore.empty())
-        fail(brokenCode, brokenBefore);
-      else
-        fail(kErrInvalidFormat, "record " + std::to_string(id) + " at byte " + std::to_string(headAt) +
-                                    ", of a kind a collection does not hold, was passed over");
+      fail(kErrInvalidFormat, "record " + std::to_string(id) + " at byte " + std::to_string(headAt) +
+                                  ", of a kind a collection does not hold, was passed over");
     }
     at = next;
     if (mmioSeek64(file, at, SEEK_SET) != at) {
@@ -556,6 +700,6 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
   else
     Layout(false);
   if (error != kErrOk) SetModified(true);
-  if (reason != nullptr) *reason = why;
+  if (reason != nullptr) *reason = ProblemLines(problems);
   return error;
 }

@@ -197,9 +197,10 @@ TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
     char value;
     std::string says;
   } cases[] = {
+      // Its length past the collection's end: the waveform after it is found.
       {"a clip past the collection", 67, 1,
-       "Record 1100 at byte 60 is " + std::to_string(Le32(good, 64) + 0x01000000u) +
-           " bytes long, past the end of the record that holds it."},
+       "Clip 1 (record 1100 at byte 60): it is " + std::to_string(Le32(good, 64) + 0x01000000u) +
+           " bytes long, but the collection's next record (1200) begins at byte " + std::to_string(wave) + "."},
       {"a clip's record past the clip", in + 7, 1,
        "Clip 1 (record 1100 at byte 60): record 1104 at byte " + std::to_string(in) +
            " is 16777220 bytes long, past the end of the record that holds it."},
@@ -242,6 +243,98 @@ TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
     ASSERT_EQ(boxes_->shown.size(), 1u);
     EXPECT_EQ(boxes_->shown[0].caption, "Load Clip Collection");
     EXPECT_EQ(boxes_->shown[0].text, box);
+    Stop();
+  }
+}
+
+// A collection of three clips the program saved, its first clip damaged
+// in its length or by a record of the collection's own inside it: the
+// clip is named, with its record, where it lies and what is wrong, and the
+// other two are loaded. Two damaged clips are both named, in one box and on
+// an unattended run's standard error.
+TEST_F(LoadReports, ADamagedClipIsNamedAndTakesNoOtherWithIt) {
+  WriteTone(File("a.wav"), 1000);
+  WriteTone(File("b.wav"), 1200, 550);
+  WriteTone(File("c.wav"), 1400, 660);
+  Start();
+  ASSERT_NE(App().ClipFrame(), nullptr);
+  for (const char* name : {"a.wav", "b.wav", "c.wav"})
+    ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(File(name).c_str(), -1, 0)) << name;
+  MakeProject(File("p.tml"), {File("a.wav")});
+  Stop();
+  const std::string prc = File("p.prc");
+  const std::string good = ReadFile(prc);
+  // The collection's records: three clips, then their waveforms.
+  std::vector<size_t> clips, waves;
+  for (size_t p = 60; p + 8 <= good.size(); p += 8 + Le32(good, p + 4))
+    (Le32(good, p) == 1100 ? clips : waves).push_back(p);
+  ASSERT_EQ(clips.size(), 3u);
+  ASSERT_EQ(waves.size(), 3u);
+  ASSERT_EQ(clips[0], 60u);
+  ASSERT_EQ(Le32(good, waves[0]), 1200u);
+  const uint32_t length = Le32(good, 64);
+  // The first clip's in point.
+  size_t in = 68;
+  while (in < clips[1] && Le32(good, in) != 1104) in += 8 + Le32(good, in + 4);
+  ASSERT_LT(in, clips[1]);
+  const auto setLength = [](size_t clip, uint32_t value) {
+    return [clip, value](std::string& b) { PutLe32(b, clip + 4, value); };
+  };
+  const auto lengthSays = [&](int clip, size_t at, uint32_t value, const char* next, size_t nextAt) {
+    return "Clip " + std::to_string(clip) + " (record 1100 at byte " + std::to_string(at) + "): it is " +
+           std::to_string(value) + " bytes long, but the collection's next record (" + next + ") begins at byte " +
+           std::to_string(nextAt) + ".";
+  };
+  const auto insideSays = [&](const char* id) {
+    return "Clip 1 (record 1100 at byte 60): record " + std::string(id) + " at byte " + std::to_string(in) +
+           ", of a kind a clip does not hold, lies inside it.";
+  };
+  const uint32_t pastEnd = static_cast<uint32_t>(good.size());
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    std::string says;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"shrunk by 10", setLength(60, length - 10), lengthSays(1, 60, length - 10, "1100", clips[1]),
+       {"b.wav", "c.wav"}},
+      {"past the file's end", setLength(60, pastEnd), lengthSays(1, 60, pastEnd, "1100", clips[1]),
+       {"b.wav", "c.wav"}},
+      {"a 1100 inside", [&](std::string& b) { PutLe32(b, in, 1100); }, insideSays("1100"), {"b.wav", "c.wav"}},
+      {"a 1200 inside", [&](std::string& b) { PutLe32(b, in, 1200); }, insideSays("1200"), {"b.wav", "c.wav"}},
+      {"a length of 0", setLength(60, 0), lengthSays(1, 60, 0, "1100", clips[1]), {"b.wav", "c.wav"}},
+      {"the first and the last",
+       [&](std::string& b) {
+         setLength(60, length - 10)(b);
+         setLength(clips[2], 0)(b);
+       },
+       lengthSays(1, 60, length - 10, "1100", clips[1]) + "\n" + lengthSays(3, clips[2], 0, "1200", waves[0]),
+       {"b.wav"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good;
+    c.damage(bytes);
+    std::ofstream(prc, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string box = "File '" + prc + "' has invalid format\n" + c.says;
+
+    std::string errors;
+    EXPECT_EQ(Export(File("p.tml"), "/wave", File("out.wav"), &errors), 0) << errors;
+    EXPECT_NE(errors.find("Load Clip Collection: " + box + "\n"), std::string::npos) << errors;
+
+    Start();
+    boxes_->shown.clear();
+    chooser_->answers.push_back({ChooserResult::kOk, prc, 1});
+    App().ClipFrame()->SendMessage(WM_COMMAND, TClipFrame::kCmOpenCollection, 0);
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_EQ(boxes_->shown[0].caption, "Load Clip Collection");
+    EXPECT_EQ(boxes_->shown[0].text, box);
+    ClipCollection* collection = App().ClipFrame()->Collection();
+    std::vector<std::string> kept;
+    for (int i = 0; i < collection->TileCount(); ++i) kept.push_back(collection->Tile(i)->clip.path);
+    std::vector<std::string> want;
+    for (const std::string& name : c.kept) want.push_back(File(name));
+    EXPECT_EQ(kept, want);
     Stop();
   }
 }

@@ -15,6 +15,7 @@
 
 #include "collection_fixture.h"
 #include "media/wave_overview.h"
+#include "model/message_box.h"
 #include "model/path_record.h"
 #include "support/file_bytes.h"
 #include "support/sparse_files.h"
@@ -439,6 +440,19 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
     for (int i = 0; i < 4; ++i) file[atB + 4 + i] = static_cast<unsigned char>(size >> (8 * i));
     return file;
   };
+  // B's length made size.
+  const auto lengthB = [&](int32_t size) {
+    Bytes file = File(clipA + clipB({}) + clipC);
+    for (int i = 0; i < 4; ++i) file[atB + 4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(size) >> (8 * i));
+    return file;
+  };
+  const int32_t sizeB = static_cast<int32_t>(clipB({}).size() - 8);
+  const auto cFound = [&](const std::string& length) {
+    return clipB2 + length + ", but the collection's next record (1100) begins" + byte(atC);
+  };
+  const auto bytesLong = [](int32_t size) { return "it is " + std::to_string(size) + " bytes long"; };
+  // A record with a collection's id in B, where B's value records end.
+  const size_t endB = atB + 8 + SoundClip("B", "b.wav", 1000).size();
   // B's length grown by 40 bytes: it ends inside a record of bytes 0xFF.
   Bytes grown = File(clipA + clipB({}) + Record(1300, Bytes(100, 0xFF)));
   const size_t grownSize = Le32(grown, atB + 4) + 40;
@@ -547,6 +561,30 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
       {"a clip grown over the next one's head", grownOver(8), 6, {"A", "C"}, true,
        clipB2 + "it is " + std::to_string(clipB({}).size()) + " bytes long and runs over record 1100" + byte(atC) +
            ", the collection's next record"},
+      // B's length shrunk, made 0, negative or past the file's end: B is
+      // named, and the walk goes on from C's head, which is looked for.
+      {"a clip shrunk by 10", lengthB(sizeB - 10), 6, {"A", "C"}, true, cFound(bytesLong(sizeB - 10))},
+      {"a clip of length 0", lengthB(0), 6, {"A", "C"}, true, cFound(bytesLong(0))},
+      {"a clip of a negative length", lengthB(-3), 6, {"A", "C"}, true, cFound("it has a negative length (-3)")},
+      {"a clip past the file's end", lengthB(1 << 20), 6, {"A", "C"}, true, cFound(bytesLong(1 << 20))},
+      // B's length holds, but a record of its own has a collection's id.
+      {"a waveform's id inside a clip", File(clipA + clipB(Record(1200, Bytes(4, 0))) + clipC), 6, {"A", "C"},
+       true, clipB2 + "record 1200" + byte(endB) + ", of a kind a clip does not hold, lies inside it"},
+      {"a clip's id inside a clip", File(clipA + clipB(Scalar(1100, 0)) + clipC), 6, {"A", "C"}, true,
+       clipB2 + "record 1100" + byte(endB) + ", of a kind a clip does not hold, lies inside it"},
+      // Every damaged clip is named, not the last alone.
+      {"two damaged clips",
+       [&] {
+         Bytes file = lengthB(0);
+         file[atC + 4] = static_cast<unsigned char>(file[atC + 4] - 10);
+         return file;
+       }(),
+       6,
+       {"A"},
+       true,
+       cFound(bytesLong(0)) + ".\nClip 3 (record 1100" + byte(atC) + ") is " +
+           std::to_string(clipC.size() - 8 - 10) + " bytes long, a length its records do not fit: its last 2 bytes," +
+           byte(atC + clipC.size() - 12) + ", are too few for a record"},
       {"a name of 128 bytes without its NUL",
        File(Record(1100, Record(1101, Bytes(128, 'n')) + Text(1102, "a.wav") + soundB)),
        0,
@@ -589,6 +627,31 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
   ASSERT_TRUE(collection_->DeleteAll(false));
   EXPECT_EQ(Load(again), 0);
   EXPECT_EQ(Names(), std::vector<std::string>{"D"});
+}
+
+// Forty clips of length 0 before a whole one: each is named, one a line,
+// as many as the box holds, and the rest are counted; the whole one loads.
+TEST_F(CollectionFileTest, ManyDamagedClipsAreNamedAsFarAsTheBoxHoldsAndTheRestCounted) {
+  Wave("a.wav", 1000);
+  Bytes clips;
+  for (int i = 0; i < 40; ++i) clips = clips + Record(1100, SoundClip("Z", "a.wav", 1000), 0);
+  Open();
+  EXPECT_EQ(LoadBytes(File(clips + Record(1100, SoundClip("A", "a.wav", 1000)))), 6);
+  EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+  std::vector<std::string> lines;
+  for (size_t from = 0; from <= reason_.size();) {
+    const size_t end = std::min(reason_.find('\n', from), reason_.size());
+    lines.push_back(reason_.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_GE(lines.size(), 3u) << reason_;
+  const size_t step = Record(1100, SoundClip("Z", "a.wav", 1000)).size();
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    EXPECT_EQ(lines[i], std::string(i == 0 ? "clip " : "Clip ") + std::to_string(i + 1) + " (record 1100 at byte " +
+                            std::to_string(60 + i * step) + "): it is 0 bytes long, but the collection's next record "
+                            "(1100) begins at byte " + std::to_string(60 + (i + 1) * step) + ".");
+  EXPECT_EQ(lines.back(), std::to_string(40 - (lines.size() - 1)) + " more problems are not listed");
+  EXPECT_LT(reason_.size(), kMessageTextLimit - 300);
 }
 
 TEST_F(CollectionFileTest, AMissingFileIsAskedForOncePerLoad) {
