@@ -154,6 +154,8 @@ class AviIndex : public ProgramTest {
           << (video ? std::count(got.begin(), got.end(), '\n') : static_cast<long>(got.size()))
           << (video ? " frames" : " bytes of sound");
       const RunCost& base = base_[video];
+      std::printf("%s: %.2f s of processor time, %ld KB at the most; undamaged %.2f s, %ld KB\n",
+                  video ? "/avi" : "/wave", cost.seconds, cost.peakKb, base.seconds, base.peakKb);
       EXPECT_LT(cost.peakKb, base.peakKb + 64 * 1024) << "KB at the most, beside " << base.peakKb;
       EXPECT_LT(cost.seconds, base.seconds + 2.0) << "seconds of processor time, beside " << base.seconds;
     }
@@ -162,12 +164,10 @@ class AviIndex : public ProgramTest {
   // odml_ with a fourth part after the third, sparse: its movi holds a
   // hole of hole bytes and then the chunk indexes; stream's "indx" names
   // the indexes after the parts' own (keep) or in their place.
-  bool WriteWithPart(int stream, std::uint64_t hole, const std::vector<Bytes>& indexes, bool keep,
-                     std::uint64_t* movi) {
+  bool WriteWithPart(int stream, std::uint64_t hole, const std::vector<Bytes>& indexes, bool keep) {
     Bytes b = odml_;
     const std::uint64_t riff = b.size();
     b += Bytes("RIFF") + Bytes(4, '\0') + "AVIX" + "LIST" + Bytes(4, '\0') + "movi";
-    *movi = riff + 12;
     std::vector<Piece> pieces;
     std::uint64_t at = b.size() + hole;
     const std::size_t indx = layout_.indx[stream];
@@ -184,6 +184,9 @@ class AviIndex : public ProgramTest {
     odml::PutLe32(b, riff + 16, static_cast<uint32_t>(std::min<std::uint64_t>(at - riff - 20, 0xFFFFFFFF)));
     return WriteSparse(film, b, pieces, at);
   }
+
+  // Where the fourth part's "LIST movi" lies; its first chunk 12 bytes on.
+  std::uint64_t FourthMovi() const { return odml_.size() + 12; }
 
   std::string film;
   Bytes plain_, odml_;
@@ -223,8 +226,9 @@ TEST_F(AviIndex, AnIdx1GrownToGigabytesIsReadAsItGoes) {
 }
 
 // A fourth part whose one chunk index names count chunks 8 and 9 bytes
-// apart in a hole, each after the one before. Taken at its word, an index
-// of 2^25 sound chunks held 1.7 GB; frames stopped at 2^24, all empty.
+// apart in a hole, each after the one before (ffmpeg decodes the film and
+// the sound of the parts before it). Taken at its word, an index of 2^25
+// sound chunks held 1.7 GB; frames stopped at 2^24, all empty.
 TEST_F(AviIndex, CountlessSmallEntriesCostWhatTheFileHolds) {
   MeasureBase(odml_);
   std::vector<std::size_t> counts = {std::size_t{1} << 22};
@@ -233,13 +237,13 @@ TEST_F(AviIndex, CountlessSmallEntriesCostWhatTheFileHolds) {
   for (const std::size_t count : counts) {
     for (int stream = 0; stream < 2; ++stream) {
       SCOPED_TRACE(std::to_string(count) + " entries of the " + (stream == 0 ? "video" : "sound"));
-      const std::uint64_t hole = count * 9 + 16;
-      std::uint64_t movi = 0;
-      // The part's movi starts right after odml_.
-      movi = odml_.size() + 12;
-      const Bytes ix = ChunkIndex(stream == 0 ? "ix00" : "ix01", layout_.ids[stream], movi, movi + 12 + 8, count,
-                                  [](std::size_t k) { return static_cast<uint32_t>(k & 1); });
-      ASSERT_TRUE(WriteWithPart(stream, hole, {ix}, true, &movi));
+      {
+        // Not held while the program runs: its children would count it.
+        const std::uint64_t hole = count * 9 + 16, movi = FourthMovi();
+        const Bytes ix = ChunkIndex(stream == 0 ? "ix00" : "ix01", layout_.ids[stream], movi, movi + 12 + 8, count,
+                                    [](std::size_t k) { return static_cast<uint32_t>(k & 1); });
+        ASSERT_TRUE(WriteWithPart(stream, hole, {ix}, true));
+      }
       ExpectWholeAndCheap();
     }
   }
@@ -247,22 +251,23 @@ TEST_F(AviIndex, CountlessSmallEntriesCostWhatTheFileHolds) {
 
 // 250 chunk indexes of 4096 entries of size 0 in the stream's "indx", in
 // place of the parts' own: the chunk heads where they point are not the
-// stream's, so the chunks themselves count. Taken at their word, the film
+// stream's, so the chunks themselves count, as ffmpeg finds them. Taken at their word, the film
 // gave 75 empty frames and the sound was refused.
 TEST_F(AviIndex, EntriesThatAreNotTheirChunksGiveWayToTheChunks) {
   MeasureBase(odml_);
   for (int stream = 0; stream < 2; ++stream) {
     SCOPED_TRACE(stream == 0 ? "indexes of the video" : "indexes of the sound");
-    const std::uint64_t movi = odml_.size() + 12;
-    std::vector<Bytes> indexes;
-    std::uint64_t data = movi + 12 + 8;
-    for (int i = 0; i < 250; ++i) {
-      indexes.push_back(ChunkIndex(stream == 0 ? "ix00" : "ix01", layout_.ids[stream], movi, data, 4096,
-                                   [](std::size_t) { return 0u; }));
-      data += 4096 * 8;
+    {
+      const std::uint64_t movi = FourthMovi();
+      std::vector<Bytes> indexes;
+      std::uint64_t data = movi + 12 + 8;
+      for (int i = 0; i < 250; ++i) {
+        indexes.push_back(ChunkIndex(stream == 0 ? "ix00" : "ix01", layout_.ids[stream], movi, data, 4096,
+                                     [](std::size_t) { return 0u; }));
+        data += 4096 * 8;
+      }
+      ASSERT_TRUE(WriteWithPart(stream, data - (movi + 12), indexes, false));
     }
-    std::uint64_t at = 0;
-    ASSERT_TRUE(WriteWithPart(stream, data - (movi + 12), indexes, false, &at));
     ExpectWholeAndCheap();
   }
 }

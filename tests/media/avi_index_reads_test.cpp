@@ -37,7 +37,8 @@ constexpr std::uint64_t kPartBytes = std::uint64_t{1} << 30;
 
 struct Built {
   std::uint64_t size = 0;
-  std::uint64_t indexBytes = 0;  // of the header list, the chunk indexes and idx1
+  std::uint64_t streamIndexBytes[2] = {};  // each stream's chunk indexes
+  std::uint64_t headerBytes = 0;           // up to the first movi
   uint32_t frames = 0;
 };
 
@@ -104,7 +105,7 @@ bool WriteLarge(const std::string& path, const std::string& head, const odml::La
       ixAt[s].push_back(at);
       ixSize[s].push_back(static_cast<uint32_t>(ix.size()));
       ixDuration[s].push_back(static_cast<uint32_t>(s == 0 ? chunks[s].size() : chunks[s].size() * kSoundChunk / 4));
-      built->indexBytes += ix.size();
+      built->streamIndexBytes[s] += ix.size();
       at += ix.size();
     }
     std::string lists = std::string("LIST") + std::string(4, '\0') + "movi";
@@ -114,7 +115,6 @@ bool WriteLarge(const std::string& path, const std::string& head, const odml::La
       std::string chunk = std::string("idx1") + std::string(4, '\0') + idx1;
       PutLe32(chunk, 4, static_cast<uint32_t>(idx1.size()));
       put(chunk, at);
-      built->indexBytes += chunk.size();
       at += chunk.size();
     }
     std::string size(4, '\0');
@@ -137,7 +137,7 @@ bool WriteLarge(const std::string& path, const std::string& head, const odml::La
   PutLe32(header, layout.avih + 16, firstFrames);
   PutLe32(header, layout.dmlh, built->frames);
   put(header, 0);
-  built->indexBytes += header.size();
+  built->headerBytes = header.size();
   built->size = at;
   ok = ok && ftruncate(fd, static_cast<off_t>(at)) == 0;
   return close(fd) == 0 && ok;
@@ -159,17 +159,18 @@ TEST(AviIndexReads, OpeningALargeOdmlFilmReadsItsIndexesAndNoFrames) {
   ASSERT_TRUE(WriteLarge(path, head, layout, std::uint64_t{3} << 29, &built));
   ASSERT_GT(built.frames, 20000u);
 
+  // Beside a stream's chunk indexes and the header list, an open reads the
+  // blocks its walk over the parts' heads takes, and one head of 8 bytes
+  // for each power of two up to the count of entries: 128 bytes here.
+  // ffmpeg's "idx1" of the first part is not read, nor any frame.
+  const std::uint64_t besides = built.headerBytes + 64 * 1024;
   {
     const std::uint64_t before = BytesRead();
     AVIVideoData video(path.c_str());
     ASSERT_EQ(video.ReadAviFile(path.c_str()), 0);
     const std::uint64_t read = BytesRead() - before;
     EXPECT_EQ(video.frameCount, static_cast<int32_t>(built.frames));
-    // Beside the indexes: blocks of the header reads, and each sampled
-    // head (one for each power of two).
-    EXPECT_LT(read, built.indexBytes + 256 * 1024) << "bytes read to open the film, of " << built.size;
-    std::printf("video open read %llu bytes, the indexes and headers %llu\n",
-                static_cast<unsigned long long>(read), static_cast<unsigned long long>(built.indexBytes));
+    EXPECT_LT(read, built.streamIndexBytes[0] + besides) << "bytes read to open the film, of " << built.size;
   }
   {
     const std::uint64_t before = BytesRead();
@@ -177,9 +178,7 @@ TEST(AviIndexReads, OpeningALargeOdmlFilmReadsItsIndexesAndNoFrames) {
     const std::uint64_t read = BytesRead() - before;
     ASSERT_EQ(sound.error, 0);
     EXPECT_EQ(sound.totalBytes, std::int64_t{built.frames} * kSoundChunk);
-    EXPECT_LT(read, built.indexBytes + 256 * 1024) << "bytes read to open the sound, of " << built.size;
-    std::printf("sound open read %llu bytes, the indexes and headers %llu\n",
-                static_cast<unsigned long long>(read), static_cast<unsigned long long>(built.indexBytes));
+    EXPECT_LT(read, built.streamIndexBytes[1] + besides) << "bytes read to open the sound, of " << built.size;
   }
   std::filesystem::remove(path);
 }
