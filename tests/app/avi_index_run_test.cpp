@@ -196,28 +196,30 @@ class AviIndex : public ProgramTest {
 };
 
 // ffmpeg reads every frame of each (its idx1 entries of zeros name no
-// stream); the whole idx1 held 1 GB for 1 GB, and from 2 GB on the film
-// was refused.
+// stream); the whole idx1 held 1 GB for 1 GB, from 2 GB on the film was
+// refused, and an index cut by zeros lost the frames after them.
 TEST_F(AviIndex, AnIdx1GrownToGigabytesIsReadAsItGoes) {
   MeasureBase(plain_);
   const std::size_t idx1 = plain_.rfind("idx1");
   ASSERT_NE(idx1, Bytes::npos);
   const uint32_t entries = odml::Le32(plain_, idx1 + 4);
+  const uint32_t whole = entries / 16;
   const struct {
     const char* what;
-    std::uint64_t size;  // of idx1; past its entries, zeros
+    std::uint64_t size;  // of idx1
+    uint32_t kept;       // of ffmpeg's entries; zeros after them
   } cases[] = {
-      {"an idx1 of 1600 bytes of zeros", 1600},
-      {"an idx1 grown to 1 GB", std::uint64_t{1} << 30},
-      {"an idx1 grown to 2 GB", std::uint64_t{2} << 30},
-      {"an idx1 grown to 3.9 GB", 3'900'000'000},
+      {"an idx1 of 1600 bytes of zeros", 1600, 0},
+      {"an idx1 whose second half is zeros", entries, whole / 2},
+      {"an idx1 grown to 1 GB", std::uint64_t{1} << 30, whole},
+      {"an idx1 grown to 2 GB", std::uint64_t{2} << 30, whole},
+      {"an idx1 grown to 3.9 GB", 3'900'000'000, whole},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes b = plain_.substr(0, idx1 + 8);
-    if (c.size == 1600) b += Bytes(1600, '\0');
-    else b += plain_.substr(idx1 + 8, entries);
+    Bytes b = plain_.substr(0, idx1 + 8 + 16 * c.kept);
     const std::uint64_t end = idx1 + 8 + c.size;
+    b.resize(std::min<std::uint64_t>(end, idx1 + 8 + entries), '\0');
     odml::PutLe32(b, idx1 + 4, static_cast<uint32_t>(c.size));
     odml::PutLe32(b, 4, static_cast<uint32_t>(std::min<std::uint64_t>(end - 8, 0xFFFFFFFF)));
     ASSERT_TRUE(WriteSparse(film, b, {}, end)) << "the file system holds no file of " << end << " bytes";
