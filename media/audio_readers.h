@@ -55,15 +55,13 @@ class TReadWave : public AudioFileReader {
 };
 
 // One entry of the audio index: the data of one audio chunk. Every entry is
-// a chunk of the one audio stream, so its id and flags are not kept, and
-// the entry is packed: twelve bytes for the eight a chunk index holds.
-#pragma pack(push, 4)
+// a chunk of the one audio stream, so its id and flags are not kept:
+// sixteen bytes an entry.
 struct AudioIndexEntry {
   std::int64_t position = 0;  // file position of the chunk's data
   DWORD dwChunkLength = 0;  // bytes of data
 };
-#pragma pack(pop)
-static_assert(sizeof(AudioIndexEntry) == 12);
+static_assert(sizeof(AudioIndexEntry) == 16);
 
 class TReadAVIAudio : public AudioFileReader {
  public:
