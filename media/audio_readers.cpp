@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/audio_source_hooks.h"
+#include "media/avi_index_trust.h"
 #include "model/error_codes.h"
 
 namespace {
@@ -253,9 +254,7 @@ TReadAVIAudio::~TReadAVIAudio() {
 void TReadAVIAudio::FreeEverything() {
   FreePeaks();
   FreeFormat();
-  index.reset();
-  indexCount = 0;
-  totalBytes = 0;
+  DropIndex();
 }
 
 FOURCC TReadAVIAudio::AudioChunkIdOf(int stream) {
@@ -347,7 +346,13 @@ int TReadAVIAudio::Parse(AudioChunkWalker& walker) {
       FindAviParts(walker, AviMoviPart{movi.dwDataOffset + 4, movi.DataEnd()});
   if (!superIndex.empty() && ReadOdml(walker, superIndex, parts)) return kErrOk;
   if (parts.size() == 1 && (mainHeader.dwFlags & AVIF_HASINDEX) != 0) {
-    if (ReadIndex(walker, movi) == 0 && indexCount > 0) return kErrOk;
+    std::int64_t walkFrom = -1;
+    if (ReadIndex(walker, movi, &walkFrom) == 0) {
+      // A damaged idx1 keeps the entries before the damage; the chunks
+      // after them are walked.
+      if (walkFrom >= 0) return RebuildIndex(walker, {AviMoviPart{walkFrom, parts[0].end}});
+      if (indexCount > 0) return kErrOk;
+    }
     DropIndex();
   }
   return RebuildIndex(walker, parts);
@@ -356,69 +361,96 @@ int TReadAVIAudio::Parse(AudioChunkWalker& walker) {
 void TReadAVIAudio::DropIndex() {
   index.reset();
   indexCount = 0;
+  indexCapacity = 0;
   totalBytes = 0;
+}
+
+bool TReadAVIAudio::SmallerThanABlock(DWORD size) const {
+  // Compressed sound may come in frames shorter than its stated block.
+  const WORD tag = format != nullptr ? format->wFormatTag : 0;
+  const bool pcm = tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_IEEE_FLOAT || tag == kWaveFormatExtensible;
+  return pcm && size < std::max<DWORD>(format->nBlockAlign, 1);
 }
 
 bool TReadAVIAudio::ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex,
                              const std::vector<AviMoviPart>& parts) {
-  LONG capacity = 0;
-  bool memory = true;
+  bool memory = true, damaged = false;
+  auto ours = [this](FOURCC id) { return id == audioChunkId; };
   auto add = [&](const AviIndexedChunk& c) {
-    AudioIndexEntry entry;
-    entry.ckid = c.ckid;
-    entry.dwFlags = 0x10;
-    entry.position = c.position;
-    entry.dwChunkLength = c.size;
-    memory = AddEntry(capacity, entry);
+    // Entries that cannot be chunks of the stream make the index damaged:
+    // the parts are walked instead, so that what is held follows the
+    // chunks the file has.
+    if (SmallerThanABlock(c.size) ||
+        (SampledIndexEntry(static_cast<std::uint64_t>(indexCount)) && !ChunkHeadMatches(walker, c.position, c.size, ours))) {
+      damaged = true;
+      return false;
+    }
+    memory = AddEntry(AudioIndexEntry{c.position, c.size});
     return memory;
   };
-  auto ours = [this](FOURCC id) { return id == audioChunkId; };
-  if (ReadOdmlIndex(walker, superIndex, parts, ours, add) && memory && indexCount > 0) return true;
+  if (ReadOdmlIndex(walker, superIndex, parts, ours, add) && memory && !damaged && indexCount > 0) return true;
   DropIndex();
   return false;
 }
 
-bool TReadAVIAudio::AddEntry(LONG& capacity, const AudioIndexEntry& entry) {
+bool TReadAVIAudio::AddEntry(const AudioIndexEntry& entry) {
   if (indexCount == std::numeric_limits<LONG>::max()) return false;
-  if (indexCount == capacity) {
+  if (indexCount == indexCapacity) {
     // Grown by half at a time: a long file's thousands of chunks are not
     // copied over and over.
+    const LONG capacity = indexCapacity;
     const LONG grown = capacity + std::max<LONG>(256, std::min<LONG>(capacity / 2, std::numeric_limits<LONG>::max() - capacity));
     std::unique_ptr<AudioIndexEntry[]> bigger(new (std::nothrow) AudioIndexEntry[grown]);
     if (!bigger) return false;
     std::copy(index.get(), index.get() + indexCount, bigger.get());
     index = std::move(bigger);
-    capacity = grown;
+    indexCapacity = grown;
   }
   index[indexCount++] = entry;
   totalBytes += entry.dwChunkLength;
   return true;
 }
 
-int TReadAVIAudio::ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi) {
+int TReadAVIAudio::ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi, std::int64_t* walkFrom) {
+  *walkFrom = -1;
   const std::int64_t D = movi.dwDataOffset;
   const std::int64_t E = movi.DataEnd();
   AudioChunk idx1;
   if (!walker.FindIn(riffChunk, kIdx1, 0, &idx1)) return kErrInvalidFormat;
   const std::int64_t count = idx1.available / 16;
   if (count == 0) return kErrInvalidFormat;
-  std::vector<BYTE> entries;
-  try {
-    entries.resize(static_cast<std::size_t>(count * 16));
-  } catch (const std::bad_alloc&) {
-    return kErrNoMemory;
-  }
-  if (!walker.ReadExact(idx1.dwDataOffset, entries.data(), count * 16)) return kErrInvalidFormat;
 
+  // The entries are read a block at a time and trusted up to the first
+  // that can be no chunk of the file: zeros from a hole, or a sound chunk
+  // shorter than a block. The stream's entries are kept with their offsets
+  // as stored until the reading of the offsets is known.
   std::int64_t largest = -1, largestSize = 0, smallest = std::numeric_limits<std::int64_t>::max();
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::int64_t offset = ReadLE32(&entries[i * 16 + 8]);
+  std::int64_t furthest = 0;  // the end of the last chunk the trusted entries name
+  bool damaged = false, memory = true;
+  const bool read = ForEachIdx1Entry(walker, idx1.dwDataOffset, count, [&](const AVIINDEXENTRY& e) {
+    if (!AviIndexIdPlausible(e.ckid, mainHeader.dwStreams) ||
+        (e.ckid == audioChunkId && SmallerThanABlock(e.dwChunkLength))) {
+      damaged = true;
+      return false;
+    }
+    const std::int64_t offset = e.dwChunkOffset;
     if (offset > largest) {
       largest = offset;
-      largestSize = ReadLE32(&entries[i * 16 + 12]);
+      largestSize = e.dwChunkLength;
     }
     smallest = std::min(smallest, offset);
+    furthest = std::max(furthest, offset + e.dwChunkLength + (e.dwChunkLength & 1));
+    if (e.ckid == audioChunkId) memory = AddEntry(AudioIndexEntry{offset, e.dwChunkLength});
+    return memory;
+  });
+  if (!memory) return kErrNoMemory;
+  if (!read) return kErrInvalidFormat;
+  if (largest < 0) {
+    // Damaged at its first entry: every chunk is walked.
+    if (damaged) *walkFrom = D + 4;
+    return damaged ? kErrOk : kErrInvalidFormat;
   }
+
   std::int64_t correction = D + 8;
   if (smallest > D) {
     // Offsets may be file positions. When the relative reading also fits the
@@ -427,38 +459,30 @@ int TReadAVIAudio::ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi) {
     if (largest + largestSize > E) return kErrInvalidFormat;
     correction = 8;
   }
-
-  LONG capacity = 0;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const BYTE* e = &entries[i * 16];
-    AudioIndexEntry entry;
-    entry.ckid = ReadLE32(e);
-    if (entry.ckid != audioChunkId) continue;
-    entry.dwFlags = ReadLE32(e + 4);
-    entry.dwChunkLength = ReadLE32(e + 12);
-    const std::int64_t data = ReadLE32(e + 8) + correction;
-    // An entry whose data lies outside "movi" means a damaged index.
+  auto ours = [this](FOURCC id) { return id == audioChunkId; };
+  for (LONG i = 0; i < indexCount; ++i) {
+    AudioIndexEntry& entry = index[i];
+    const std::int64_t data = entry.position + correction;
+    // An entry whose data lies outside "movi", or whose chunk head is not
+    // the stream's, means a damaged index.
     if (data < D + 4 || data + entry.dwChunkLength > E) return kErrInvalidFormat;
     entry.position = data;
-    if (!AddEntry(capacity, entry)) return kErrNoMemory;
+    if (SampledIndexEntry(static_cast<std::uint64_t>(i)) && !ChunkHeadMatches(walker, data, entry.dwChunkLength, ours))
+      return kErrInvalidFormat;
   }
+  if (damaged) *walkFrom = std::clamp(furthest + correction, D + 4, E);
   return kErrOk;
 }
 
 int TReadAVIAudio::RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts) {
-  LONG capacity = 0;
   MoviChunkSearch search(mainHeader.dwStreams);
   for (const AviMoviPart& part : parts) {
     std::int64_t position = part.first;
     AudioChunk c;
     while (NextMoviChunk(walker, &position, part.end, &search, &c)) {
       if (c.ckid == audioChunkId) {
-        AudioIndexEntry entry;
-        entry.ckid = c.ckid;
-        entry.dwFlags = 0x10;
-        entry.position = c.dwDataOffset;
-        entry.dwChunkLength = static_cast<DWORD>(c.available);  // a cut-off last chunk counts what is there
-        if (!AddEntry(capacity, entry)) return kErrNoMemory;
+        // A cut-off last chunk counts what is there.
+        if (!AddEntry(AudioIndexEntry{c.dwDataOffset, static_cast<DWORD>(c.available)})) return kErrNoMemory;
         position = walker.Next(c, part.end);
       } else if (c.ckid == kListId) {
         position = c.dwDataOffset + 4;  // into the list ("rec "): its chunks come next

@@ -54,13 +54,14 @@ class TReadWave : public AudioFileReader {
   void ReopenForReaders();
 };
 
-// One entry of the audio index: the data of one audio chunk.
+// One entry of the audio index: the data of one audio chunk. Every entry is
+// a chunk of the one audio stream, so its id and flags are not kept:
+// sixteen bytes an entry.
 struct AudioIndexEntry {
-  DWORD ckid = 0;
-  DWORD dwFlags = 0;
   std::int64_t position = 0;  // file position of the chunk's data
   DWORD dwChunkLength = 0;  // bytes of data
 };
+static_assert(sizeof(AudioIndexEntry) == 16);
 
 class TReadAVIAudio : public AudioFileReader {
  public:
@@ -81,6 +82,7 @@ class TReadAVIAudio : public AudioFileReader {
   BYTE streamHeaders[kMaxStreams][64] = {};
   std::unique_ptr<AudioIndexEntry[]> index;
   LONG indexCount = 0;
+  LONG indexCapacity = 0;
   std::int64_t totalBytes = 0;
 
   // The chunk id of stream number n's audio ("01wb").
@@ -89,12 +91,17 @@ class TReadAVIAudio : public AudioFileReader {
  private:
   void FreeEverything();
   int Parse(AudioChunkWalker& walker);
-  int ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi);
+  // The "idx1" index. *walkFrom: -1 when it is whole, else where its
+  // trusted entries end and the chunks are to be walked from.
+  int ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi, std::int64_t* walkFrom);
   // The OpenDML index of a file over 1 GB; false when it is not usable.
   bool ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex, const std::vector<AviMoviPart>& parts);
   int RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts);
   void DropIndex();
-  bool AddEntry(LONG& capacity, const AudioIndexEntry& entry);
+  bool AddEntry(const AudioIndexEntry& entry);
+  // Whether size bytes can be no chunk of the stream: less than one block
+  // of samples.
+  bool SmallerThanABlock(DWORD size) const;
 };
 
 class TReadTmpAudioFile : public AudioData {

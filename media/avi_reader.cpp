@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "media/avi_index_trust.h"
 #include "media/video_data.h"
 #include "model/error_codes.h"
 #include "model/text_format.h"
@@ -297,8 +298,16 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
 bool AVIVideoData::ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex,
                             const std::vector<AviMoviPart>& parts, std::size_t limit) {
   index.clear();
+  bool damaged = false;
+  auto ours = [this](FOURCC id) { return IsVideoChunk(id); };
   auto add = [&](const AviIndexedChunk& c) {
     if (index.size() >= limit) return false;
+    // An entry whose chunk head is not the stream's makes the index
+    // damaged: the parts are walked instead.
+    if (SampledIndexEntry(index.size()) && !ChunkHeadMatches(walker, c.position, c.size, ours)) {
+      damaged = true;
+      return false;
+    }
     AviFrameEntry e;
     e.ckid = c.ckid;
     e.dwFlags = c.key ? AVIIF_KEYFRAME : 0;
@@ -307,17 +316,17 @@ bool AVIVideoData::ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& s
     index.push_back(e);
     return true;
   };
-  auto ours = [this](FOURCC id) { return IsVideoChunk(id); };
-  if (ReadOdmlIndex(walker, superIndex, parts, ours, add) && !index.empty()) return true;
+  if (ReadOdmlIndex(walker, superIndex, parts, ours, add) && !damaged && !index.empty()) return true;
   index.clear();
+  index.shrink_to_fit();
   return false;
 }
 
 int32_t AVIVideoData::ReadIdx1(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts, std::size_t limit) {
   const int64_t fileSize = walker.FileSize();
-  auto rebuild = [&]() {
+  auto rebuild = [&](const std::vector<AviMoviPart>& from) {
     index.clear();
-    RebuildIndex(walker, parts, limit);
+    RebuildIndex(walker, from, limit);
     return kErrOk;
   };
   MMCKINFO idx1{};
@@ -325,36 +334,55 @@ int32_t AVIVideoData::ReadIdx1(AudioChunkWalker& walker, const std::vector<AviMo
   const MMRESULT found = mmioDescend(mmio, &idx1, &riffChunk, MMIO_FINDCHUNK);
   // An idx1 longer than what holds it is broken, not the frames in movi; a
   // file cut short before its index keeps the frames that are there.
-  if (found != 0) return rebuild();
-  if (int64_t{idx1.dwDataOffset} + idx1.cksize > fileSize) return rebuild();
+  if (found != 0) return rebuild(parts);
+  if (int64_t{idx1.dwDataOffset} + idx1.cksize > fileSize) return rebuild(parts);
 
-  const std::size_t count = idx1.cksize / kAviIndexEntrySize;
-  std::vector<BYTE> raw(count * kAviIndexEntrySize);
-  if (!ReadExact(mmio, raw.data(), static_cast<LONG>(raw.size()))) return kErrInvalidFormat;
-
-  const std::size_t slots = std::min(limit, count);
-  index.reserve(slots);
+  // The entries are read a block at a time and trusted up to the first
+  // that names no chunk the file can have (zeros from a hole): memory
+  // follows the entries that can be chunks, not the size idx1 claims.
   uint64_t largestEnd = 0;
   uint64_t smallest = UINT64_MAX;
-  for (std::size_t i = 0; i < count; ++i) {
-    AVIINDEXENTRY e;
-    ReadAviIndexEntry(&raw[i * kAviIndexEntrySize], &e);
-    if (index.size() < slots && IsVideoChunk(e.ckid))
+  uint64_t furthest = 0;  // the end of the last chunk the trusted entries name
+  bool damaged = false;
+  const bool read = ForEachIdx1Entry(walker, idx1.dwDataOffset, idx1.cksize / kAviIndexEntrySize,
+                                     [&](const AVIINDEXENTRY& e) {
+    if (!AviIndexIdPlausible(e.ckid, mainHeader.dwStreams)) {
+      damaged = true;
+      return false;
+    }
+    if (index.size() < limit && IsVideoChunk(e.ckid))
       index.push_back(AviFrameEntry{e.ckid, e.dwFlags, int64_t{e.dwChunkOffset}, e.dwChunkLength});
     largestEnd = std::max(largestEnd, uint64_t{e.dwChunkOffset} + e.dwChunkLength);
+    furthest = std::max(furthest, uint64_t{e.dwChunkOffset} + e.dwChunkLength + (e.dwChunkLength & 1));
     smallest = std::min<uint64_t>(smallest, e.dwChunkOffset);
-  }
-  if (index.empty()) return kErrInvalidFormat;
+    return true;
+  });
+  if (!read) return kErrInvalidFormat;
+  // Damaged before its first frame: the chunks themselves count.
+  if (index.empty()) return damaged ? rebuild(parts) : kErrInvalidFormat;
 
+  int64_t correction = moviDataPosition;  // where an offset of 0 puts the data
   if (smallest > static_cast<uint64_t>(moviDataPosition - 8)) {
     // The offsets may be file positions rather than offsets into movi.
     if (static_cast<uint64_t>(moviDataPosition) + largestEnd <= static_cast<uint64_t>(moviEnd))
-      return rebuild();
-    if (largestEnd > static_cast<uint64_t>(moviEnd)) return rebuild();
+      return rebuild(parts);
+    if (largestEnd > static_cast<uint64_t>(moviEnd)) return rebuild(parts);
     for (AviFrameEntry& e : index) e.offset += 8 - moviDataPosition;
+    correction = 8;
   }
-  // An index pointing outside movi is broken: the chunks themselves count.
-  if (!IndexFits()) return rebuild();
+  // An index pointing outside movi, or at chunk heads that are not the
+  // stream's, is broken: the chunks themselves count.
+  if (!IndexFits()) return rebuild(parts);
+  auto ours = [this](FOURCC id) { return IsVideoChunk(id); };
+  for (std::size_t k = 0; k < index.size(); k = k == 0 ? 1 : 2 * k) {
+    if (!ChunkHeadMatches(walker, index[k].offset + moviDataPosition, index[k].dwChunkLength, ours))
+      return rebuild(parts);
+  }
+  if (damaged && index.size() < limit) {
+    // The frames after the damage are walked.
+    const int64_t from = static_cast<int64_t>(std::min<uint64_t>(furthest + correction, static_cast<uint64_t>(moviEnd)));
+    RebuildIndex(walker, {AviMoviPart{std::max(from, parts[0].first), parts[0].end}}, limit);
+  }
   return kErrOk;
 }
 
