@@ -197,8 +197,11 @@ std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPar
   // finds them through the index. A size that runs past the next part's
   // head hides none either: the head is searched for.
   std::int64_t position = first.end + ((first.end - first.first) & 1);
-  AudioChunk riff, movi;
-  if (walker.Find(0, size, kRiffId, kAviForm, &riff) && walker.ChunkAt(first.first - 12, size, &movi) &&
+  // The first part's heads are read again only where its movi reaches the
+  // end of the file or falls short of its chunks.
+  AudioChunk riff, movi, after;
+  const bool suspect = position + 8 > size || !walker.ChunkAt(position, size, &after) || StreamData(after.ckid);
+  if (suspect && walker.Find(0, size, kRiffId, kAviForm, &riff) && walker.ChunkAt(first.first - 12, size, &movi) &&
       movi.ckid == kListId && movi.fccType == kMovi) {
     std::int64_t end = first.end;
     SettlePart(walker, riff, movi, heads, &end, &position);
