@@ -4,6 +4,8 @@
 // next chunk. An unattended export of a project of each, made and run by
 // the program under a memory cap, gives the frames and the sound that
 // ffmpeg decodes.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,9 +44,10 @@ std::string Sound(const std::string& path) {
 }
 int ProbedFrames(const std::string& path) {
   std::string out;
-  Shell("ffprobe -v quiet -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 " +
-            Quoted(path),
-        &out);
+  Shell(
+      "ffprobe -v quiet -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 " +
+          Quoted(path),
+      &out);
   return std::atoi(out.c_str());
 }
 std::size_t Lines(const std::string& text) {
@@ -75,9 +78,10 @@ class DamagedSizes : public ProgramTest {
   // writes them.
   Bytes Film(int seconds) {
     const std::string path = File("base" + std::to_string(seconds) + ".avi");
-    EXPECT_TRUE(Shell("ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
-                      "sine=frequency=440:sample_rate=44100 -t " +
-                      std::to_string(seconds) + " -c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2 " + Quoted(path)));
+    EXPECT_TRUE(
+        Shell("ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+              "sine=frequency=440:sample_rate=44100 -t " +
+              std::to_string(seconds) + " -c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2 " + Quoted(path)));
     return ReadFile(path);
   }
 
@@ -98,7 +102,8 @@ class DamagedSizes : public ProgramTest {
       const std::string out = File(video ? "out.avi" : "out.wav");
       std::filesystem::remove(out);
       std::string errors;
-      EXPECT_EQ(RunProgram(Quoted(project) + (video ? " /avi " : " /wave ") + Quoted(out), &errors, cap, 120), 0)
+      EXPECT_EQ(RunProgram(Quoted(project) + (video ? " /avi " : " /wave ") + Quoted(out), &errors, cap, 120),
+                0)
           << errors;
       if (video) {
         *frames = Frames(out);
@@ -156,19 +161,19 @@ TEST_F(DamagedSizes, BetweenPartsHideNoPart) {
   const std::size_t threeMovi2 = HeadOf(threeParts, "LIST", three.parts[1]);
   const std::size_t threeMovi1 = HeadOf(threeParts, "movi", 0) - 8;
   const Row rows[] = {
-      {"the first part's idx1 running past the file", damaged(fourParts, idx1 + 4, kPastTheFile), 100, fourParts,
-       false},
+      {"the first part's idx1 running past the file", damaged(fourParts, idx1 + 4, kPastTheFile), 100,
+       fourParts, false},
       {"the second part's movi running past the file", damaged(fourParts, fourMovi2 + 4, kPastTheFile), 100,
        fourParts, true},
       {"the second part's movi covering the third part",
        damaged(threeParts, threeMovi2 + 4, static_cast<uint32_t>(threeParts.size() - threeMovi2 - 8)), 75,
        threeParts, true},
-      {"the second part's movi of 4 bytes, its type only", damaged(threeParts, threeMovi2 + 4, 4), 75, threeParts,
-       true},
+      {"the second part's movi of 4 bytes, its type only", damaged(threeParts, threeMovi2 + 4, 4), 75,
+       threeParts, true},
       // Walked: its OpenDML index names no part.
       {"the first part's movi running past the file, and no OpenDML index",
-       damaged(damaged(damaged(threeParts, threeMovi1 + 4, kPastTheFile), three.indx[0] + 4, 0), three.indx[1] + 4,
-               0),
+       damaged(damaged(damaged(threeParts, threeMovi1 + 4, kPastTheFile), three.indx[0] + 4, 0),
+               three.indx[1] + 4, 0),
        75, threeParts, true},
   };
   for (const Row& row : rows) {
@@ -212,7 +217,8 @@ TEST_F(DamagedSizes, AHeadWithTheWrongSizeEndsNoWalk) {
   const std::size_t first = plain.find("movi") + 4;
   // The eleventh frame, and the sound chunk after it.
   std::size_t eleventh = first;
-  for (int frame = 0;; eleventh += 8 + odml::Le32(plain, eleventh + 4) + (odml::Le32(plain, eleventh + 4) & 1)) {
+  for (int frame = 0;;
+       eleventh += 8 + odml::Le32(plain, eleventh + 4) + (odml::Le32(plain, eleventh + 4) & 1)) {
     if (plain.compare(eleventh, 4, "00dc") == 0 && frame++ == 10) break;
   }
   const uint32_t size = odml::Le32(plain, eleventh + 4);
@@ -223,8 +229,8 @@ TEST_F(DamagedSizes, AHeadWithTheWrongSizeEndsNoWalk) {
   const Row rows[] = {
       // ffmpeg reads the 100 bytes as a frame it cannot decode, then the
       // frames after the first.
-      {"a frame head of 100 bytes before the first frame", Inserted(plain, first, Head("00dc", 100)), 74, plain,
-       true},
+      {"a frame head of 100 bytes before the first frame", Inserted(plain, first, Head("00dc", 100)), 74,
+       plain, true},
       {"a head past the file, then that one",
        Inserted(plain, first, Head("00dc", kPastTheFile) + Head("00dc", 100)), 74, plain, true},
       // The sound chunk after it is lost, to ffmpeg too.
