@@ -6,6 +6,7 @@
 namespace {
 
 constexpr FOURCC kAvix = mmioFOURCC('A', 'V', 'I', 'X');
+constexpr FOURCC kAviForm = mmioFOURCC('A', 'V', 'I', ' ');
 constexpr FOURCC kMovi = mmioFOURCC('m', 'o', 'v', 'i');
 constexpr FOURCC kJunk = mmioFOURCC('J', 'U', 'N', 'K');
 constexpr FOURCC kIdx1 = mmioFOURCC('i', 'd', 'x', '1');
@@ -114,20 +115,110 @@ bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std
 
 }  // namespace
 
+namespace {
+
+// Whether id names a stream's data ("00dc", "01wb"), which lie inside a
+// movi, never after it.
+bool StreamData(FOURCC id) {
+  return HexDigit(static_cast<char>(id)) >= 0 && HexDigit(static_cast<char>(id >> 8)) >= 0;
+}
+
+// The search for the head of the next part ("RIFF", a size, "AVIX") inside
+// what a damaged size covers. The parts are settled in file order, so it
+// only goes forward: over all of them each byte is searched at most once.
+class PartHeadSearch {
+ public:
+  // The first position from from on where a part's 12-byte head lies
+  // whole before limit; -1 when there is none.
+  std::int64_t Find(AudioFileHandle& file, std::int64_t from, std::int64_t limit) {
+    std::int64_t at = std::max(from, searched_);
+    if (at + kHead > limit) return -1;
+    if (block_.empty()) block_.resize(static_cast<std::size_t>(kSearchBlock + kHead));
+    while (at + kHead <= limit) {
+      const std::int64_t n = std::min(kSearchBlock + kHead - 1, limit - at);
+      const std::int64_t got = file.ReadAt(at, block_.data(), n);
+      if (got < kHead) break;
+      const BYTE* begin = block_.data();
+      const BYTE* end = begin + got;
+      for (const BYTE* p = begin; end - p >= kHead;) {
+        const void* r = memmem(p, static_cast<std::size_t>(end - p), "RIFF", 4);
+        if (r == nullptr) break;
+        p = static_cast<const BYTE*>(r);
+        if (end - p >= kHead && std::memcmp(p + 8, "AVIX", 4) == 0) return searched_ = at + (p - begin);
+        ++p;
+      }
+      // A head across the block's end is whole in the next block.
+      at += got - (kHead - 1);
+    }
+    searched_ = std::max(searched_, at);
+    return -1;
+  }
+
+ private:
+  static constexpr std::int64_t kHead = 12;
+  std::vector<BYTE> block_;
+  // No head starts before this past where the searches began.
+  std::int64_t searched_ = 0;
+};
+
+// Where the movi of a part (riff) really ends (*end) and where the next
+// part is looked for (*next, first after the movi), against what their
+// sizes say. A movi that runs past the file or its part may cover the
+// next part's head (its own size is wrong) or not (its part's is); one
+// that ends before its part does while a stream's chunk, or no chunk,
+// follows it is too short. Only there is the file searched.
+void SettlePart(AudioChunkWalker& walker, const AudioChunk& riff, const AudioChunk& movi, PartHeadSearch& heads,
+                std::int64_t* end, std::int64_t* next) {
+  const std::int64_t size = walker.FileSize();
+  const std::int64_t claimed = movi.dwDataOffset + movi.cksize;
+  const std::int64_t riffEnd = riff.dwDataOffset + riff.cksize;
+  if (claimed > size || claimed > riffEnd) {
+    const std::int64_t head = heads.Find(walker.File(), movi.dwDataOffset + 4, std::min(claimed, size));
+    if (head >= 0) *end = *next = head;
+    return;
+  }
+  const std::int64_t limit = std::min(riffEnd, size);
+  AudioChunk after;
+  if (*next + 8 > limit || (walker.ChunkAt(*next, limit, &after) && !StreamData(after.ckid))) return;
+  const std::int64_t head = heads.Find(walker.File(), *next, limit);
+  *end = head >= 0 ? head : limit;
+  *next = head >= 0 ? head : walker.Next(riff, size);
+}
+
+}  // namespace
+
 std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPart& first) {
   std::vector<AviMoviPart> parts{first};
   const std::int64_t size = walker.FileSize();
+  PartHeadSearch heads;
   // Each part is looked for after the "movi" of the one before, not where
   // that part's RIFF says it ends: a RIFF size never written, too short for
   // its movi, or covering the parts after it hides none of them, as ffmpeg
-  // finds them through the index.
+  // finds them through the index. A size that runs past the next part's
+  // head hides none either: the head is searched for.
   std::int64_t position = first.end + ((first.end - first.first) & 1);
+  // The first part's heads are read again only where its movi reaches the
+  // end of the file or falls short of its chunks.
+  AudioChunk riff, movi, after;
+  const bool suspect = position + 8 > size || !walker.ChunkAt(position, size, &after) || StreamData(after.ckid);
+  if (suspect && walker.Find(0, size, kRiffId, kAviForm, &riff) && walker.ChunkAt(first.first - 12, size, &movi) &&
+      movi.ckid == kListId && movi.fccType == kMovi) {
+    std::int64_t end = first.end;
+    SettlePart(walker, riff, movi, heads, &end, &position);
+    parts[0].end = std::max(end, first.first);
+  }
   AudioChunk part;
   for (int i = 0; i < kMaxParts && walker.ChunkAt(position, size, &part); ++i) {
     if (part.ckid == kRiffId && part.fccType != kAvix) break;  // another file's form
+    if (part.ckid != kRiffId && part.dwDataOffset + part.cksize > size) {
+      // A chunk between parts whose size runs past the file.
+      const std::int64_t head = heads.Find(walker.File(), part.dwDataOffset, size);
+      if (head < 0) break;
+      position = head;
+      continue;
+    }
     position = walker.Next(part, size);
     if (part.ckid != kRiffId) continue;
-    AudioChunk movi;
     bool found = walker.FindIn(part, kListId, kMovi, &movi);
     if (!found && part.available < size - part.dwDataOffset) {
       AudioChunk rest = part;  // a size too short for the movi it holds
@@ -135,8 +226,10 @@ std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPar
       found = walker.FindIn(rest, kListId, kMovi, &movi);
     }
     if (found && movi.available >= 4 && movi.dwDataOffset > parts.back().first) {
-      parts.push_back({movi.dwDataOffset + 4, movi.DataEnd()});
+      std::int64_t end = movi.DataEnd();
       position = walker.Next(movi, size);
+      SettlePart(walker, part, movi, heads, &end, &position);
+      parts.push_back({movi.dwDataOffset + 4, std::max(end, movi.dwDataOffset + 4)});
     }
   }
   return parts;
@@ -314,7 +407,20 @@ std::int64_t MoviChunkSearch::Scan(std::int64_t at, std::int64_t count, std::int
 
 bool NextMoviChunk(AudioChunkWalker& walker, std::int64_t* position, std::int64_t end, MoviChunkSearch* search,
                    AudioChunk* chunk) {
-  if (!walker.ChunkAt(*position, end, chunk)) return false;
+  if (!walker.ChunkAt(*position, end, chunk)) {
+    // No head where the chunk before said the next begins: its size ended
+    // inside another chunk, and the walk goes on at the next plausible head
+    // as ffmpeg's does. Zeros (space never filled) still end it.
+    const std::int64_t limit = std::min(end, walker.FileSize());
+    BYTE id[4];
+    if (*position < 0 || *position + 8 > limit || !walker.ReadExact(*position, id, 4) ||
+        (id[0] | id[1] | id[2] | id[3]) == 0)
+      return false;
+    const std::int64_t found = search->Find(walker.File(), *position, limit);
+    if (found < 0) return false;
+    *position = found;
+    return walker.ChunkAt(*position, end, chunk);
+  }
   if (chunk->dwDataOffset + chunk->cksize <= walker.FileSize()) return true;
   // A size that runs past the file: the chunk heads after its header tell
   // whether it is damage in the middle or a file cut short.

@@ -21,7 +21,11 @@ struct AviMoviPart {
 };
 
 // The "movi" list of the first part (first), then those of the "RIFF AVIX"
-// parts that follow it.
+// parts that follow it. Where a size runs past the head of the next part
+// (a movi past its part or the file, a chunk between parts past the file)
+// or a movi falls short of the chunks after it, the next part's head is
+// searched for, once over the file; undamaged parts are found by their
+// headers alone.
 std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPart& first);
 
 // One stream chunk named by an OpenDML index.
@@ -79,6 +83,8 @@ class MoviChunkSearch {
 // AudioChunkWalker::ChunkAt gives it. When its size runs past the end of
 // the file and a plausible chunk head (one whose chunk fits the file and
 // end) follows its 8-byte header, as ffmpeg reads such a file, the walk
-// goes on there: *position moves on and that chunk is given.
+// goes on there: *position moves on and that chunk is given. So it does
+// when no chunk head lies at *position (the size of the chunk before
+// ended inside another) but a plausible one follows; zeros end the walk.
 bool NextMoviChunk(AudioChunkWalker& walker, std::int64_t* position, std::int64_t end, MoviChunkSearch* search,
                    AudioChunk* chunk);

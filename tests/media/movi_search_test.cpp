@@ -62,4 +62,42 @@ TEST(MoviSearch, LooksAgainPastWhereAnEarlierEndStoppedIt) {
   EXPECT_EQ(search.Find(handle, 109, size), -1);
 }
 
+// A chunk whose size ends inside the next one leaves the walk where no head
+// lies: it goes on at the next head, unless zeros lie there.
+TEST(MoviSearch, GoesOnPastAHeadWhoseSizeEndsInsideTheNextChunk) {
+  TempFolder folder;
+  const struct {
+    const char* what;
+    std::uint8_t landing;  // the bytes where the walk lands
+    bool resynced;
+  } cases[] = {
+      {"data that begin no chunk", 0x01, true},
+      {"zeros", 0x00, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // "00dc" of 4 bytes, where the walk goes on: more bytes that begin no
+    // chunk than a writer pads with, then a whole sound chunk.
+    ByteWriter w;
+    w.Id("00dc").Le32(4).Le32(0x05060708);
+    w.bytes.insert(w.bytes.end(), 5000, c.landing);
+    w.Id("01wb").Le32(4).Le32(0x01020304);
+    AudioFileHandle handle;
+    ASSERT_TRUE(handle.Open(folder.Write("damaged.avi", w.bytes).c_str()));
+    AudioChunkWalker walker(handle, handle.Size());
+    MoviChunkSearch search(kStreams);
+    std::int64_t position = 0;
+    AudioChunk chunk;
+    ASSERT_TRUE(NextMoviChunk(walker, &position, walker.FileSize(), &search, &chunk));
+    EXPECT_EQ(chunk.ckid, mmioFOURCC('0', '0', 'd', 'c'));
+    position = walker.Next(chunk, walker.FileSize());
+    ASSERT_EQ(position, 12);
+    EXPECT_EQ(NextMoviChunk(walker, &position, walker.FileSize(), &search, &chunk), c.resynced);
+    if (c.resynced) {
+      EXPECT_EQ(position, 12 + 5000);
+      EXPECT_EQ(chunk.ckid, mmioFOURCC('0', '1', 'w', 'b'));
+    }
+  }
+}
+
 }  // namespace
