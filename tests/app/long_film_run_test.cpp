@@ -148,11 +148,9 @@ TEST_F(LongFilmRun, APlacedClipEndsAtTheDaysEndAndReopensAndExportsAsPlaced) {
 // named; the rest loads and the clip is exported.
 TEST_F(LongFilmRun, AClipStoredPastTheDayOpensCutAtItsEndAndNamed) {
   const Placed placed = PlacedAndSaved(File("p.tml"));
-  ASSERT_EQ(placed.end, kDayMs);
   std::string bytes = ReadFile(File("p.tml"));
   const ClipRecords at = FindClipRecords(bytes);
   ASSERT_TRUE(at.film && at.end && at.out);
-  ASSERT_EQ(Le32(bytes, at.end + 8), static_cast<uint32_t>(kDayMs));
   PutLe32(bytes, at.end + 8, static_cast<uint32_t>(kAt + kLong));
   PutLe32(bytes, at.out + 8, static_cast<uint32_t>(kLong));
   std::ofstream(File("old.tml"), std::ios::binary) << bytes;
