@@ -156,11 +156,10 @@ bool TimeLineEngine::PasteClips(HWND window, int32_t time, int32_t videoRow, int
     // up to it and the user told; one starting beyond it is left out.
     const int32_t wantedEnd = copy->end;
     const bool cut = copy->EndAtDay();
-    if (copy->end <= copy->start) {
+    if (cut && copy->end <= copy->start) {
       delete copy;
       continue;
     }
-    if (cut) copy->TellEndedAtDay(owner, GetString(ui_string::kPasteClips), wantedEnd);
     if (copy->audio) {
       copy->audioLine += static_cast<int32_t>(lineShift);
       WidenChangedRange(copy->audioLine, copy->start, copy->end);
@@ -169,6 +168,7 @@ bool TimeLineEngine::PasteClips(HWND window, int32_t time, int32_t videoRow, int
       delete copy;
       continue;
     }
+    if (cut) copy->TellEndedAtDay(owner, GetString(ui_string::kPasteClips), wantedEnd);
     OpenForUse(copy);
     OpenSharedEffects(copy);
     SetOrigin(copy);

@@ -314,7 +314,7 @@ bool MainTimeLineWindow::PlaceDroppedFilm(Film* film, int32_t dropEnd, bool ripp
   // running past its end is placed up to it, and the user told.
   const int32_t wantedEnd = film->end;
   const bool cut = film->EndAtDay();
-  if (film->end <= film->start && wantedEnd > film->start) {
+  if (cut && film->end <= film->start) {
     ShowMessage(HWindow, caption, MB_OK | MB_ICONEXCLAMATION,
                 "Clip '%s' can not be placed at %s, the end of the time-line.", film->name,
                 MsToShortTimeCode(film->start, TRUE));
