@@ -1,6 +1,7 @@
 #include "model/film.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "model/film_host.h"
@@ -15,6 +16,12 @@ namespace {
 
 float ProjectRate() {
   return ProjectFrameRate();
+}
+
+// A time made of a time-line position and a stretch of a source, which may
+// be up to the 32-bit limit long: held at that limit rather than wrapped.
+int32_t TimeSum(int64_t t) {
+  return static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ Film::Film(const ClipItem& clip, int32_t start_, int32_t parts, int32_t audioLin
   audioLine = audioLine_;
   SetName(clip.GetName());
   start = start_;
-  end = start + clip.GetLength();
+  end = TimeSum(int64_t{start} + clip.GetLength());
   sourceLength = clip.GetLength();
 
   if ((parts & kKindAudio) && clip.GetAudio()) {
@@ -62,7 +69,7 @@ Film::Film(const ClipItem& clip, int32_t start_, int32_t parts, int32_t audioLin
   out = clip.GetOut();
   if (out > sourceLength) {
     out = sourceLength;
-    end = start + out - in;
+    end = TimeSum(int64_t{start} + out - in);
   }
   // A clip whose in point lies beyond its source would give a film that ends
   // before it starts.
@@ -93,10 +100,10 @@ Film::Film(VideoSource* video_, int32_t in_, int32_t start_, int32_t end_) {
   in = in_;
   start = start_;
   end = end_;
-  out = end + in - start;
+  out = TimeSum(int64_t{end} + in - start);
   if (out > sourceLength) {
     out = sourceLength;
-    end = start + sourceLength - in;
+    end = TimeSum(int64_t{start} + sourceLength - in);
   }
   start = MsAddFrames(start, 0);
   end = MsAddFrames(end, 0);
@@ -220,6 +227,43 @@ bool Film::LinkAtKeyFrame(HWND owner, FilmListHead& list, bool inOrder) {
   return true;
 }
 
+int32_t Film::DayEnd(bool withVideo) {
+  if (!withVideo) return kDayMs;
+  // The frame boundary nearest the day's end may lie after it.
+  const float rate = ProjectRate();
+  int32_t frames = MsToFrames(kDayMs, rate);
+  while (frames > 0 && FramesToMs(frames, rate) > kDayMs) --frames;
+  return FramesToMs(frames, rate);
+}
+
+bool Film::EndAtDay() {
+  if (end <= kDayMs) return false;
+  const int32_t last = DayEnd(video != nullptr);
+  if (start >= last) {
+    // Nothing of it lies on the day.
+    end = start;
+    out = in;
+    return true;
+  }
+  // The out point follows the span kept, not the end: an end held at the
+  // 32-bit limit no longer tells how much of the source it showed.
+  if (video) {
+    out = std::min(out, MsAddFrames(in, MsToFrames(last - start, ProjectRate())));
+    Drop(outPicture);
+  } else {
+    out = static_cast<int32_t>(std::min<int64_t>(out, int64_t{in} + (last - start)));
+  }
+  if (out < in) out = in;
+  end = last;
+  return true;
+}
+
+void Film::TellEndedAtDay(HWND owner, const char* caption, int32_t wantedEnd) const {
+  ShowMessage(owner, caption, MB_OK | MB_ICONEXCLAMATION,
+              "Clip '%s' would end at %s, after the end of the time-line: it ends there, at %s.", name,
+              MsToShortTimeCode(wantedEnd, TRUE), MsToShortTimeCode(end, TRUE));
+}
+
 int32_t Film::SourceLengthOfSources() const {
   if (video) return FramesToMs(video->GetFrameCount(), video->GetFrameRate());
   if (midi) return MulDivRound(midi->GetLength(), tempo, 1000);
@@ -247,7 +291,7 @@ bool Film::FitToSources(bool check) {
     const float r = video->GetFrameRate();
     end = FramesToMs(MsToFrames(out, r) - MsToFrames(in, r) + MsToFrames(start, r), r);
   } else {
-    end = start + out - in;
+    end = TimeSum(int64_t{start} + out - in);
   }
   if (in != oldIn) {
     RenewStartFrame();

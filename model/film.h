@@ -61,6 +61,17 @@ class Film {
   // With check, a source that no longer suits the project gives false and
   // nothing more changes.
   bool FitToSources(bool check);
+  // A film that runs past the end of the time-line's day ends there (with
+  // video, on the last frame boundary before it), its out point cut with
+  // it: true when it was cut. One that starts at or after that end is left
+  // empty (end = start), since nothing of it lies on the day.
+  bool EndAtDay();
+  // Says that the film was placed cut at the day's end (EndAtDay), where it
+  // would have ended at wantedEnd.
+  void TellEndedAtDay(HWND owner, const char* caption, int32_t wantedEnd) const;
+  // The latest end a film may have: the day's end, for a film with video
+  // the last frame boundary not after it.
+  static int32_t DayEnd(bool withVideo);
   // Renew the thumbnails of the first and of the last shown frame.
   void UpdateInFrame(void* dc, int32_t scale);
   void UpdateOutFrame(void* dc, int32_t scale);

@@ -514,9 +514,10 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
       case kTagFilmOut:
       case kTagFilmSourceLength:
         error = scalar(&v);
-        // Start and end lie on the time-line; the rest in the source.
-        if (error == kErrOk)
-          error = range(v, 0, tag == kTagFilmStart || tag == kTagFilmEnd ? kMaxTime : kMaxSourceTime);
+        // The start lies on the time-line; the rest in the source. An end
+        // past the day (an earlier placing did not stop a long clip there)
+        // is taken and the Film cut at the day's end below.
+        if (error == kErrOk) error = range(v, 0, tag == kTagFilmStart ? kMaxTime : kMaxSourceTime);
         if (error == kErrOk) {
           int32_t* field = tag == kTagFilmStart ? &start
                            : tag == kTagFilmEnd ? &end
@@ -687,6 +688,13 @@ int Film::ReadRecord(HMMIO file, LONG length, PathRecord* folders, SynonymFile**
     if (actual != sourceLength) {
       FitToSources(false);
       status = kErrAlreadyDone;
+    }
+  }
+  if ((status == kErrOk || status == kErrAlreadyDone) && (video || audio || midi)) {
+    const int32_t readEnd = end;
+    if (EndAtDay()) {
+      status = kErrAlreadyDone;
+      if (notes != nullptr) notes->cutFrom = readEnd;
     }
   }
   // A clip must end after it starts (one with no source left goes anyway).

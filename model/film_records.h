@@ -98,6 +98,9 @@ struct FilmReadNotes {
   // Where the record of the next Film begins inside this one's, whose
   // length then reaches over it; -1: nowhere.
   LONGLONG nextFilmAt = -1;
+  // The end, past the end of the time-line's day, that the Film was stored
+  // with and that the reading cut to the day's end; -1: none.
+  int32_t cutFrom = -1;
 };
 
 // What the project file needs of the media layer: sources opened by path

@@ -9,9 +9,11 @@
 #include "model/edit_support.h"
 #include "model/film.h"
 #include "model/film_list.h"
+#include "model/message_box.h"
 #include "model/time_code.h"
 #include "model/timeline_engine.h"
 #include "model/ui_string_ids.h"
+#include "model/ui_strings.h"
 
 using namespace edit;
 
@@ -150,6 +152,14 @@ bool TimeLineEngine::PasteClips(HWND window, int32_t time, int32_t videoRow, int
       copy->start = MsAddFrames(copy->start, fd);
       copy->end = MsAddFrames(copy->end, fd);
     }
+    // The time-line holds one day: a clip running past its end is pasted
+    // up to it and the user told; one starting beyond it is left out.
+    const int32_t wantedEnd = copy->end;
+    const bool cut = copy->EndAtDay();
+    if (cut && copy->end <= copy->start) {
+      delete copy;
+      continue;
+    }
     if (copy->audio) {
       copy->audioLine += static_cast<int32_t>(lineShift);
       WidenChangedRange(copy->audioLine, copy->start, copy->end);
@@ -158,6 +168,7 @@ bool TimeLineEngine::PasteClips(HWND window, int32_t time, int32_t videoRow, int
       delete copy;
       continue;
     }
+    if (cut) copy->TellEndedAtDay(owner, GetString(ui_string::kPasteClips), wantedEnd);
     OpenForUse(copy);
     OpenSharedEffects(copy);
     SetOrigin(copy);
@@ -190,6 +201,14 @@ void TimeLineEngine::InsertClips(HWND window, int32_t time) {
   int64_t needed = 0;
   for (Film* f = FilmList.First(); f; f = f->next) {
     needed = std::max<int64_t>(needed, f->end > time || f->start >= time ? movedEnd(f) : f->end);
+  }
+  // The time-line holds one day: an insert that would push a clip, or its
+  // own gap, past the day's end is refused.
+  if (needed > kDayMs || int64_t{time} + shift > kDayMs) {
+    if (length != pasteState_.length) SetLength(pasteState_.length);
+    ShowMessageText(owner, GetString(ui_string::kCannotPaste), MB_ICONEXCLAMATION,
+                    "The clips would be moved past the end of the time-line.");
+    return;
   }
   if (needed > length) SetLength(static_cast<int32_t>(std::min<int64_t>(needed + 1000, kDayMs)));
 

@@ -1,6 +1,7 @@
 #include "model/profiles.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -265,8 +266,10 @@ namespace {
 constexpr std::size_t kStatusLimit = 159;
 constexpr std::size_t kNameTextLimit = 150;
 
-const char* Tc(int32_t ms) {
-  return MsToShortTimeCode(ms, true);
+// A point of a source shown on the time-line: its time there may pass the
+// 32-bit limit for a source that long, and is held at it.
+const char* Tc(int64_t ms) {
+  return MsToShortTimeCode(static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)), true);
 }
 
 int32_t Percent(int32_t v) {
@@ -329,15 +332,15 @@ void Film::DescribeStop() const {
 void Film::DescribeMark(int32_t i) const {
   if (i < 0 || i >= marks.Count()) return;
   const Mark& mark = marks[i];
-  ShowStatus(
-      FormatText(GetString(ui_string::kMarkStatus), mark.name, Tc(mark.time + start - in), Tc(mark.time)));
+  ShowStatus(FormatText(GetString(ui_string::kMarkStatus), mark.name, Tc(int64_t{mark.time} + start - in),
+                        Tc(mark.time)));
 }
 
 void Film::DescribeVolumePoint(int32_t i) const {
   if (i < 0 || i >= volumePoints.Count()) return;
   const ProfilePoint& p = volumePoints[i];
   ShowStatus(FormatText(GetString(ui_string::kVolumePointStatus), GainToDb(EffectiveGain(*this, p.value)),
-                        GainToDb(p.value), Tc(p.time - in + start), Tc(p.time - in)));
+                        GainToDb(p.value), Tc(int64_t{p.time} - in + start), Tc(p.time - in)));
 }
 
 void Film::DescribeVolumeRange(int32_t i) const {
@@ -345,8 +348,8 @@ void Film::DescribeVolumeRange(int32_t i) const {
   const ProfilePoint& a = volumePoints[i];
   const ProfilePoint& b = volumePoints[i + 1];
   ShowStatus(FormatText(GetString(ui_string::kVolumeRangeStatus), GainToDb(EffectiveGain(*this, a.value)),
-                        GainToDb(a.value), Tc(a.time - in + start), Tc(b.time - in + start), Tc(a.time - in),
-                        Tc(b.time - in)));
+                        GainToDb(a.value), Tc(int64_t{a.time} - in + start), Tc(int64_t{b.time} - in + start),
+                        Tc(a.time - in), Tc(b.time - in)));
 }
 
 void Film::DescribeVolumeSlope(int32_t i) const {
@@ -354,9 +357,9 @@ void Film::DescribeVolumeSlope(int32_t i) const {
   const ProfilePoint& a = volumePoints[i];
   const ProfilePoint& b = volumePoints[i + 1];
   ShowStatus(FormatText(GetString(ui_string::kVolumeSlopeStatus), GainToDb(EffectiveGain(*this, a.value)),
-                        GainToDb(a.value), Tc(a.time - in + start), Tc(a.time - in),
-                        GainToDb(EffectiveGain(*this, b.value)), GainToDb(b.value), Tc(b.time - in + start),
-                        Tc(b.time - in)));
+                        GainToDb(a.value), Tc(int64_t{a.time} - in + start), Tc(a.time - in),
+                        GainToDb(EffectiveGain(*this, b.value)), GainToDb(b.value),
+                        Tc(int64_t{b.time} - in + start), Tc(b.time - in)));
 }
 
 void Film::DescribeBalancePoint(int32_t i) const {
@@ -364,7 +367,7 @@ void Film::DescribeBalancePoint(int32_t i) const {
   const ProfilePoint& p = balancePoints[i];
   const int32_t eff = EffectiveBalance(*this, p.value);
   ShowStatus(FormatText(GetString(ui_string::kBalancePointStatus), Percent(eff), Side(eff), Percent(p.value),
-                        Side(p.value), Tc(p.time - in + start), Tc(p.time - in)));
+                        Side(p.value), Tc(int64_t{p.time} - in + start), Tc(p.time - in)));
 }
 
 void Film::DescribeBalanceRange(int32_t i) const {
@@ -373,8 +376,8 @@ void Film::DescribeBalanceRange(int32_t i) const {
   const ProfilePoint& b = balancePoints[i + 1];
   const int32_t eff = EffectiveBalance(*this, a.value);
   ShowStatus(FormatText(GetString(ui_string::kBalanceRangeStatus), Percent(eff), Side(eff), Percent(a.value),
-                        Side(a.value), Tc(a.time - in + start), Tc(b.time - in + start), Tc(a.time - in),
-                        Tc(b.time - in)));
+                        Side(a.value), Tc(int64_t{a.time} - in + start), Tc(int64_t{b.time} - in + start),
+                        Tc(a.time - in), Tc(b.time - in)));
 }
 
 void Film::DescribeBalanceSlope(int32_t i) const {
@@ -384,9 +387,9 @@ void Film::DescribeBalanceSlope(int32_t i) const {
   const int32_t effA = EffectiveBalance(*this, a.value);
   const int32_t effB = EffectiveBalance(*this, b.value);
   ShowStatus(FormatText(GetString(ui_string::kBalanceSlopeStatus), Percent(effA), Side(effA),
-                        Percent(a.value), Side(a.value), Tc(a.time - in + start), Tc(a.time - in),
-                        Percent(effB), Side(effB), Percent(b.value), Side(b.value), Tc(b.time - in + start),
-                        Tc(b.time - in)));
+                        Percent(a.value), Side(a.value), Tc(int64_t{a.time} - in + start), Tc(a.time - in),
+                        Percent(effB), Side(effB), Percent(b.value), Side(b.value),
+                        Tc(int64_t{b.time} - in + start), Tc(b.time - in)));
 }
 
 void Film::DescribeName() const {

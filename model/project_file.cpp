@@ -201,6 +201,8 @@ class ProjectReader {
   }
   void ResetLines();
   std::vector<FilmReadNotes::Lacking>& Lacking() { return lacking_; }
+  // What is said of each Film that ran past the day and was cut at its end.
+  const std::vector<std::string>& CutAtDay() const { return cutAtDay_; }
   // Where the walk went on after the last record when not at its end (a
   // Film whose length runs over the next one), or -1; taken once.
   LONGLONG TakeResumedAt() {
@@ -269,6 +271,7 @@ class ProjectReader {
   LONGLONG recordAt_ = 0;
   int32_t filmCount_ = 0;
   std::vector<FilmReadNotes::Lacking> lacking_;
+  std::vector<std::string> cutAtDay_;
   LONGLONG resumeAt_ = -1;
   std::string brokenFilm_;
   bool skipFilms_ = false;
@@ -483,7 +486,14 @@ void ProjectReader::ReadFilm(LONG length) {
     status = kErrOk;
   }
   if (status == kErrOk && !film->LinkAtKeyFrame(WindowOf(engine_), films_, true)) status = kErrCancelled;
-  if (status == kErrOk) return;
+  if (status == kErrOk) {
+    if (notes.cutFrom >= 0) {
+      cutAtDay_.push_back(FormatText(
+          "Clip '%s', %s, ends at %s, after the end of the time-line: it is cut there, at %s.", film->name,
+          clip.c_str(), MsToShortTimeCode(notes.cutFrom, TRUE), MsToShortTimeCode(film->end, TRUE)));
+    }
+    return;
+  }
   if (status != kErrCancelled && status != kErrAlreadyDone) Fail(status, notes.why.empty() ? clip : clip + ": " + notes.why);
   delete film;
   FilmChanged();
@@ -848,6 +858,15 @@ void TellLackingStreams(HWND owner, const std::vector<FilmReadNotes::Lacking>& l
   if (!text.empty()) ShowMessageText(owner, GetString(ui_string::kLoadProject), MB_OK | MB_ICONEXCLAMATION, text);
 }
 
+// Films that ran past the end of the day: kept, cut at its end, and said
+// once after the load.
+void TellCutAtDay(HWND owner, const std::vector<std::string>& cut) {
+  std::string text;
+  for (const std::string& line : cut) text += (text.empty() ? "" : "\n") + line;
+  if (!text.empty())
+    ShowMessageText(owner, GetString(ui_string::kLoadProject), MB_OK | MB_ICONEXCLAMATION, text);
+}
+
 }  // namespace
 
 int ReadProject(TimeLineEngine& engine, FilmListHead& films, HMMIO file, PathRecord* folders,
@@ -857,6 +876,7 @@ int ReadProject(TimeLineEngine& engine, FilmListHead& films, HMMIO file, PathRec
   std::string why;
   const int result = ReadProjectRecords(reader, file, filmsOnly, &why);
   TellLackingStreams(WindowOf(engine), reader.Lacking());
+  TellCutAtDay(WindowOf(engine), reader.CutAtDay());
   if (reason != nullptr) *reason = why;
   return result;
 }

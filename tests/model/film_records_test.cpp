@@ -270,7 +270,12 @@ TEST_F(FilmRecords, ValuesAreCheckedBeforeUse) {
       {"a negative end", [&] { return Rec().Scalar(403, -1).Data(AudioFilm().bytes).bytes; }, 6,
        [](const Film& f) { EXPECT_EQ(f.end, 0); }},
       {"a start past a day", [&] { return Rec().Scalar(402, kDayMs + 1).bytes; }, 6, nullptr},
-      {"an end past a day", [&] { return Rec().Scalar(403, kDayMs + 1).bytes; }, 6, nullptr},
+      // Kept, cut at the day's end, and told as a repair.
+      {"an end past a day", [&] { return AudioFilm(kDayMs - 1000, kDayMs + 1000, 0, 2000).bytes; }, 18,
+       [](const Film& f) {
+         EXPECT_EQ(f.end, kDayMs);
+         EXPECT_EQ(f.out, 1000);
+       }},
       {"volume 2049", [&] { return Rec().Scalar(465, 2049).Data(AudioFilm().bytes).bytes; }, 6,
        [](const Film& f) { EXPECT_EQ(f.volume, 512); }},
       {"an old volume on the quarter scale", [&] { return AudioFilm().Scalar(463, 100).bytes; }, 0,

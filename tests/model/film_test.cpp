@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
 #include "film_fakes.h"
 #include "model/film_list.h"
+#include "model/time_code.h"
 
 using namespace filmtest;
 
@@ -136,6 +138,62 @@ TEST_F(FilmConstruction, TransitionFilmIsCutAtItsSourceAndSnapped) {
   EXPECT_EQ(film.in, 0);
   EXPECT_EQ(film.out, 2000);
   EXPECT_EQ(v->refs, 2);
+}
+
+// Times made of a place on the time-line and a stretch of a source that may
+// be up to 2^31 - 1 ms long: held at the 32-bit limit, never wrapped; and
+// such a film put on the time-line ends at the end of the day.
+TEST_F(FilmConstruction, TimesAtTheEdgesOfTheDayNeverWrap) {
+  constexpr int32_t kMax = INT32_MAX;
+  constexpr int32_t kLong = 25 * 3600 * 1000;
+  const struct {
+    const char* what;
+    int32_t frames;  // of a video at 25 fps; 0: sound only
+    int32_t sound;   // the sound's length
+    int32_t in, out, start;
+    int32_t end;                 // as made
+    bool cut;                    // by EndAtDay
+    int32_t endAtDay, outAtDay;  // after it
+  } cases[] = {
+      {"a sound of 2^31 - 1 ms a second before the day's end", 0, kMax, 0, kMax, kDayMs - 1000, kMax, true,
+       kDayMs, 1000},
+      {"the last second of that sound at 0", 0, kMax, kMax - 1000, kMax, 0, 1000, false, 1000, kMax},
+      {"a late stretch of it a millisecond before the day's end", 0, kMax, 2000000000, kMax, kDayMs - 1,
+       kDayMs - 1 + (kMax - 2000000000), true, kDayMs, 2000000001},
+      {"a 25-hour sound at 0", 0, kLong, 0, kLong, 0, kLong, true, kDayMs, kDayMs},
+      {"a clip ending at the day's end", 0, kLong, 0, 1000, kDayMs - 1000, kDayMs, false, kDayMs, 1000},
+      {"a 25-hour film with its sound two seconds before the day's end", kLong / 40, kLong, 0, kLong,
+       kDayMs - 2000, kDayMs - 2000 + kLong, true, kDayMs, 2000},
+      {"a 25-hour sound at the day's end", 0, kLong, 0, kLong, kDayMs, kDayMs + kLong, true, kDayMs, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeVideo* v = c.frames ? Video("v.avi", c.frames) : nullptr;
+    FakeClip clip(v, Audio("a.wav", c.sound), nullptr, c.in, c.out, c.out - c.in);
+    Film film(clip, c.start, kKindVideo | kKindAudio, 0, 0);
+    EXPECT_EQ(film.end, c.end);
+    EXPECT_EQ(film.out, c.out);
+    if (!v) {
+      // Refitting to the sources sums the same times again.
+      film.FitToSources(false);
+      EXPECT_EQ(film.end, c.end);
+    }
+    EXPECT_EQ(film.EndAtDay(), c.cut);
+    EXPECT_EQ(film.end, c.endAtDay);
+    EXPECT_EQ(film.out, c.outAtDay);
+    EXPECT_EQ(film.in, c.in);
+    EXPECT_GE(film.end, film.start);
+  }
+}
+
+TEST_F(FilmConstruction, TransitionFilmOfALateStretchDoesNotWrap) {
+  FakeVideo* v = Video("vfx.avi", INT32_MAX / 40);  // 2^31 - 1 ms at 25 fps, less a frame
+  const int32_t length = v->frames * 40;
+  // out = end + in - start passes 2^31: cut at the source's end instead.
+  Film film(v, length - 1000, 0, kDayMs);
+  EXPECT_EQ(film.out, length);
+  EXPECT_EQ(film.end, 1000);
+  EXPECT_EQ(film.in, length - 1000);
 }
 
 using FilmCopy = FilmTest;

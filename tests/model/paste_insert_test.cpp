@@ -224,6 +224,40 @@ TEST_F(PasteInsertTest, PastedCopiesShareEffectsHoldUsesAndUndoInOneStep) {
 
 // ---- Insert.
 
+// The time-line holds one day: a pasted clip running past its end ends
+// there, and the user is told; an insert that would push a clip past it is
+// refused.
+TEST_F(PasteInsertTest, NothingIsPastedOrInsertedPastTheDaysEnd) {
+  constexpr int32_t kLong = 25 * 3600 * 1000;
+  ShowAllLines();
+  OnClipboard(Make("long", nullptr, NewAudio(kLong), nullptr, 0, kLong, 0, 0));
+  ASSERT_TRUE(engine.PasteClips(nullptr, kDayMs - 2000, -1, 0));
+  Film* pasted = Named("long");
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->start, kDayMs - 2000);
+  EXPECT_EQ(pasted->end, kDayMs);
+  EXPECT_EQ(pasted->out, 2000);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Paste clips");
+  EXPECT_EQ(boxes.boxes[0].text, std::string("Clip 'long' would end at ") +
+                                     MsToShortTimeCode(kDayMs - 2000 + kLong, TRUE) +
+                                     ", after the end of the time-line: it ends there, at " +
+                                     MsToShortTimeCode(kDayMs, TRUE) + ".");
+
+  // The clip ending at the day's end would be pushed past it.
+  pasted->group = 0;
+  ClipClipboard.Clear();
+  OnClipboard(Make("short", nullptr, NewAudio(), nullptr, 0, 1000, 0, 0));
+  UndoScript::ClearAll();
+  UndoScript::SetPending(0);
+  boxes.boxes.clear();
+  engine.SetModified(false);
+  const auto before = Records(FilmList);
+  const int32_t length = engine.length;
+  engine.InsertClips(nullptr, 1000);
+  ExpectRefused("The clips would be moved past the end of the time-line.", before, length);
+}
+
 TEST_F(PasteInsertTest, InsertCutsTheCrossingClipAndMovesTheLaterOnes) {
   ShowAllLines();
   engine.autoSetDeclick = true;

@@ -68,6 +68,42 @@ int32_t Clamped(int64_t t) {
   return static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
 }
 
+// How far a ripple insert moves the films from time on: the first of them
+// to dropEnd, films with video by whole frames.
+struct RippleShift {
+  int32_t ms = 0;
+  int32_t frames = 0;
+
+  RippleShift(int32_t first, int32_t dropEnd) {
+    const float rate = ProjectFrameRate();
+    ms = std::max(dropEnd - first, 0);
+    frames = std::max(MsToFrames(dropEnd, rate) - MsToFrames(first, rate), 0);
+  }
+  int32_t Moved(const Film& f, int32_t t) const {
+    return f.video ? MsAddFrames(t, frames) : Clamped(static_cast<int64_t>(t) + ms);
+  }
+};
+
+// The films a ripple insert at time moves, in start order.
+std::vector<Film*> RippleFilms(const Collisions& c, int32_t time) {
+  std::vector<Film*> moving;
+  for (Film* f = FilmList.First(); f; f = f->next) {
+    if (f->start >= time && c.Touches(*f)) moving.push_back(f);
+  }
+  return moving;
+}
+
+// The first film a ripple insert would move past the end of the day, or null.
+Film* MovedPastDay(const Collisions& c, int32_t time, int32_t dropEnd) {
+  const std::vector<Film*> moving = RippleFilms(c, time);
+  if (moving.empty()) return nullptr;
+  const RippleShift shift(moving.front()->start, dropEnd);
+  for (Film* f : moving) {
+    if (shift.Moved(*f, f->end) > kDayMs) return f;
+  }
+  return nullptr;
+}
+
 // Moves the films from time on that lie on a colliding line right, so that
 // the first of them starts at dropEnd (video by whole frames), and puts them
 // back in start order. The latest end of a moved film; 0 when none moved.
@@ -78,22 +114,14 @@ int32_t Ripple(const Collisions& c, int32_t time, int32_t dropEnd) {
   for (Film* f = from; f; f = f->next) (c.Touches(*f) ? moving : staying).push_back(f);
   if (moving.empty()) return 0;
 
-  const float rate = ProjectFrameRate();
-  const int32_t first = moving.front()->start;
-  const int32_t shift = std::max(dropEnd - first, 0);
-  const int32_t frames = std::max(MsToFrames(dropEnd, rate) - MsToFrames(first, rate), 0);
+  const RippleShift shift(moving.front()->start, dropEnd);
   for (Film* f : moving) Film::Unlink(f, FilmList);
   for (Film* f : staying) Film::Unlink(f, FilmList);
   int32_t latest = 0;
   for (Film* f : moving) {
     if (f->audio) WidenChangedRange(f->audioLine, f->start, f->end);
-    if (f->video) {
-      f->start = MsAddFrames(f->start, frames);
-      f->end = MsAddFrames(f->end, frames);
-    } else {
-      f->start = Clamped(static_cast<int64_t>(f->start) + shift);
-      f->end = Clamped(static_cast<int64_t>(f->end) + shift);
-    }
+    f->start = shift.Moved(*f, f->start);
+    f->end = shift.Moved(*f, f->end);
     if (f->audio) WidenChangedRange(f->audioLine, f->start, f->end);
     f->ComputeOrigin();
     latest = std::max(latest, f->end);
@@ -248,7 +276,8 @@ int32_t MainTimeLineWindow::DropParts(int x, int y, const ClipItem* clip) {
   ClearFeedback(*this);
   if (!parts) return 0;
 
-  const int32_t dropEnd = Clamped(static_cast<int64_t>(time) + clip->GetLength());
+  // The time-line holds one day: the clip is placed to end there at most.
+  const int32_t dropEnd = std::min(Clamped(static_cast<int64_t>(time) + clip->GetLength()), kDayMs);
   const Collisions c = FindCollisions(parts, row, line, time, dropEnd);
   if (c.Any()) {
     ::SetCursor(Cursor(kCursorInsert));
@@ -263,6 +292,13 @@ int32_t MainTimeLineWindow::DropParts(int x, int y, const ClipItem* clip) {
       ShowMessage(HWindow, caption, MB_OK | MB_ICONSTOP, "%s", GetString(ui_string::kCannotShiftClips));
       return 0;
     }
+    // Nor may it push a clip past the end of the day, which no project holds.
+    if (const Film* past = MovedPastDay(c, time, dropEnd)) {
+      ShowMessage(HWindow, caption, MB_OK | MB_ICONSTOP,
+                  "%s\nClip '%s' would be moved past the end of the time-line.",
+                  GetString(ui_string::kCannotShiftClips), past->name);
+      return 0;
+    }
   }
   Film* film = new (std::nothrow) Film(*clip, time, parts, line, row);
   if (!film) {
@@ -273,6 +309,19 @@ int32_t MainTimeLineWindow::DropParts(int x, int y, const ClipItem* clip) {
 }
 
 bool MainTimeLineWindow::PlaceDroppedFilm(Film* film, int32_t dropEnd, bool ripple) {
+  const char* caption = GetString(ui_string::kInsertClip);
+  // The time-line holds one day, and so does the project file: a clip
+  // running past its end is placed up to it, and the user told.
+  const int32_t wantedEnd = film->end;
+  const bool cut = film->EndAtDay();
+  if (cut && film->end <= film->start) {
+    ShowMessage(HWindow, caption, MB_OK | MB_ICONEXCLAMATION,
+                "Clip '%s' can not be placed at %s, the end of the time-line.", film->name,
+                MsToShortTimeCode(film->start, TRUE));
+    delete film;
+    return false;
+  }
+  dropEnd = std::min<int32_t>(dropEnd, kDayMs);
   engine_.MarkUndo(kUndoEdit);
   engine_.SetModified(true);
   engine_.UpdateScrollRange();
@@ -310,6 +359,7 @@ bool MainTimeLineWindow::PlaceDroppedFilm(Film* film, int32_t dropEnd, bool ripp
   engine_.InvalidateLines();
   engine_.SetModified(true);
   if (IsWindow()) SetFocus();
+  if (linked && cut) film->TellEndedAtDay(HWindow, caption, wantedEnd);
   return linked;
 }
 

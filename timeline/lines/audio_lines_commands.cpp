@@ -2,6 +2,7 @@
 // its commands: the clip's marks, volume, profiles, declick ramps and audio
 // effects here; the clip and clipboard commands passed on to the time-line.
 #include <algorithm>
+#include <climits>
 
 #include "audio/effect_list.h"
 #include "media/audio_data.h"
@@ -39,8 +40,10 @@ void AppendPopup(HMENU menu, HMENU popup, int text) {
   AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), GetString(text));
 }
 
-const char* Tc(int32_t ms) {
-  return MsToShortTimeCode(ms, true);
+// A time on the time-line of a point late in a long source may pass the
+// 32-bit limit: held at it.
+const char* Tc(int64_t ms) {
+  return MsToShortTimeCode(static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)), true);
 }
 
 int32_t Neutral(bool balance) {
@@ -269,7 +272,8 @@ void TAudioLines::CmRemoveProfilePoint() {
       k = nearest;
   }
   auto status = [&](int text, int32_t t) {
-    e.ShowStatusText(FormatText(GetString(text), Tc(t - film->in), Tc(t - film->in + film->start)).c_str());
+    e.ShowStatusText(
+        FormatText(GetString(text), Tc(t - film->in), Tc(int64_t{t} - film->in + film->start)).c_str());
   };
   if (k < 0) {
     status(ui_string::kPointNotFound, s);

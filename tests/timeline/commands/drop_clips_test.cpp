@@ -201,6 +201,47 @@ TEST_F(DropClipsTest, OverTheRulerOrWhilePlayingAllFeedbackGoes) {
   EXPECT_EQ(Count(), 0);
 }
 
+// The time-line holds one day, and so does the project file: a clip longer
+// than what is left of it is placed up to the day's end, and the user told;
+// a drop whose ripple would push a clip past that end is refused.
+TEST_F(DropClipsTest, AClipRunningPastTheDayEndsAtItsEnd) {
+  CommandTimeLine& w = OpenCommands();
+  constexpr int32_t kLong = 25 * 3600 * 1000;
+  w.Engine().SetLength(60000);
+  const POINT p = Over(w.AudioLines());
+  w.audio.settle = 1000;
+  filmtest::FakeClip day(nullptr, Sound("long.wav", kLong), nullptr, 0, kLong, kLong, "Long");
+  ASSERT_EQ(w.DropCollectionClip(p.x, p.y, &day), kKindAudio);
+  ASSERT_EQ(Count(), 1);
+  Film* placed = FilmList.First();
+  EXPECT_EQ((Span{placed->start, placed->end}), (Span{1000, kDayMs}));
+  EXPECT_EQ(placed->in, 0);
+  EXPECT_EQ(placed->out, kDayMs - 1000);
+  EXPECT_EQ(w.Engine().length, kDayMs);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, "Insert Clip");
+  EXPECT_EQ(boxes.boxes[0].text, std::string("Clip 'Long' would end at ") +
+                                     MsToShortTimeCode(1000 + kLong, TRUE) +
+                                     ", after the end of the time-line: it ends there, at " +
+                                     MsToShortTimeCode(kDayMs, TRUE) + ".");
+
+  // Dropped before it on its line, a clip would push it past the day's end.
+  boxes.boxes.clear();
+  w.audio.settle = 0;
+  filmtest::FakeClip before(nullptr, Sound("b.wav", 5000), nullptr, 0, 5000, 5000, "Before");
+  EXPECT_EQ(w.DropCollectionClip(p.x, p.y, &before), 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "Can not shift the clip(s)\nClip 'Long' would be moved past the end of the time-line.");
+  ASSERT_EQ(Count(), 1);
+  EXPECT_EQ((Span{placed->start, placed->end}), (Span{1000, kDayMs}));
+
+  // On another line nothing is in its way.
+  w.audio.line = 1;
+  EXPECT_EQ(w.DropCollectionClip(p.x, p.y, &before), kKindAudio);
+  EXPECT_EQ(Count(), 2);
+}
+
 TEST_F(DropClipsTest, WhatDidNotFitCanGoIntoTheClipboardWhole) {
   CommandTimeLine& w = OpenCommands();
   w.Engine().autoSetDeclick = true;
