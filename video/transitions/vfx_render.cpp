@@ -214,6 +214,23 @@ bool FormatFileName(char (&path)[MAX_PATH], const std::string& folder, uint32_t 
   return true;
 }
 
+// The file of the two stamps in the folder in use, and that folder held
+// open.
+bool FileNameIn(Missing missing, char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why,
+                std::shared_ptr<HeldFolder>* folderHeld) {
+  Module& m = M();
+  TLock lock(m.settingsLock);
+  const std::string& folder = FolderInUse(missing, why);
+  if (folder.empty() || m.heldInUse == nullptr) {
+    path[0] = '\0';
+    return false;
+  }
+  const bool made = FormatFileName(path, folder, stampA, stampB);
+  if (!made && why != nullptr) *why = FormatText("The path of a rendered transition in '%s' is too long.", folder);
+  if (made && folderHeld != nullptr) *folderHeld = m.heldInUse;
+  return made;
+}
+
 // The job of the transition to render next, taken from transitions; null
 // when none waits.
 VFXQueue* TakeNext(VFX& transitions) {
@@ -420,29 +437,6 @@ void SetTempDir(const char* projectPath) {
     m.defaultFolder = folder;
   }
 }
-
-}  // namespace VFXRender
-
-namespace {
-
-bool FileNameIn(Missing missing, char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why,
-                std::shared_ptr<HeldFolder>* folderHeld) {
-  Module& m = M();
-  TLock lock(m.settingsLock);
-  const std::string& folder = FolderInUse(missing, why);
-  if (folder.empty() || m.heldInUse == nullptr) {
-    path[0] = '\0';
-    return false;
-  }
-  const bool made = FormatFileName(path, folder, stampA, stampB);
-  if (!made && why != nullptr) *why = FormatText("The path of a rendered transition in '%s' is too long.", folder);
-  if (made && folderHeld != nullptr) *folderHeld = m.heldInUse;
-  return made;
-}
-
-}  // namespace
-
-namespace VFXRender {
 
 bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why,
                   std::shared_ptr<HeldFolder>* folderHeld) {
