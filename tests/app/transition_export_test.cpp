@@ -2,15 +2,19 @@
 // the menu's export writes, each transition rendered even when the export
 // starts before its render has finished, and a render that fails ends the
 // export with its reason.
+#include <dirent.h>
 #include <grp.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +27,7 @@
 
 #include "program_fixture.h"
 
+#include "app/owl_main.h"
 #include "app/program_seams.h"
 #include "model/film_list.h"
 #include "model/ini.h"
@@ -76,6 +81,83 @@ testing::AssertionResult Is(bool (*test)(const Rgb&), const char* what, const Rg
   if (test(c)) return testing::AssertionSuccess();
   return testing::AssertionFailure() << c.r << "," << c.g << "," << c.b << " is not " << what;
 }
+
+// What a folder holds, by name; a folder's name ends in "/", a link's in "@".
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, none)) {
+    const std::filesystem::file_status status = entry.symlink_status();
+    names.insert(entry.path().filename().string() + (std::filesystem::is_symlink(status)     ? "@"
+                                                     : std::filesystem::is_directory(status) ? "/"
+                                                                                             : ""));
+  }
+  return names;
+}
+
+// The user's own watcher over the project's folder: once the first render
+// appears in p.vfx, it puts the film under the render's name into the
+// folder other, moves p.vfx aside to p.vfx.moved and puts a link to other
+// in its place. Told by inotify, so that the swap comes while the program
+// is still writing the render; a short poll covers what the watches miss
+// (p.vfx made, and the render in it, before the watch on it was added).
+class FolderSwapper {
+ public:
+  FolderSwapper(std::string folder, std::string other, std::string film)
+      : folder_(std::move(folder)), other_(std::move(other)), film_(std::move(film)), thread_([this] { Run(); }) {}
+  ~FolderSwapper() { Stop(); }
+  // Ends the watch: the render's name it swapped at, "" when it did not.
+  std::string Stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    return swapped_;
+  }
+
+ private:
+  std::string FirstRender(const std::string& vfx) const {
+    std::string found;
+    if (DIR* dir = opendir(vfx.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, "vfx", 3) == 0) found = entry->d_name;
+      }
+      closedir(dir);
+    }
+    return found;
+  }
+  void Run() {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return;
+    inotify_add_watch(watch, folder_.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    const std::string vfx = folder_ + "/p.vfx";
+    bool watching = false;
+    while (!stop_.load()) {
+      struct stat there;
+      if (!watching && lstat(vfx.c_str(), &there) == 0 && S_ISDIR(there.st_mode))
+        watching = inotify_add_watch(watch, vfx.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0;
+      if (watching) {
+        const std::string render = FirstRender(vfx);
+        if (!render.empty()) {
+          { std::ofstream(other_ + "/" + render, std::ios::binary) << film_; }
+          if (rename(vfx.c_str(), (vfx + ".moved").c_str()) == 0 && symlink(other_.c_str(), vfx.c_str()) == 0)
+            swapped_ = render;
+          break;
+        }
+      }
+      pollfd ready{watch, POLLIN, 0};
+      if (poll(&ready, 1, 20) > 0) {
+        char events[4096];
+        while (read(watch, events, sizeof events) > 0) {
+        }
+      }
+    }
+    close(watch);
+  }
+
+  const std::string folder_, other_, film_;
+  std::atomic<bool> stop_{false};
+  std::string swapped_;
+  std::thread thread_;
+};
 
 class TransitionExport : public ProgramTest {
  protected:
@@ -500,6 +582,113 @@ TEST_F(TransitionExport, ARenderFolderSwappedForAnotherUsersLinkKeepsRendersAndF
       }
     }
   }
+}
+
+// The same swap by the user's own watcher, as root or not: the project in
+// a folder of the user's, and once the first render appears in p.vfx, p.vfx
+// moved aside and a link put in its place to another folder of the user's,
+// which holds a film under the render's name and one under another render's
+// name. The export writes its transition or fails with its reason, and the
+// other folder is left as it was, byte for byte: the render was made, read
+// back and removed in the folder the program checked, never through the link.
+TEST_F(TransitionExport, ARenderFolderSwappedForALinkToAnotherOfTheUsersFoldersLeavesThatFolderAsItWas) {
+  const std::string project = MakeOverlap();
+  std::filesystem::remove_all(File("p.vfx"));
+  ASSERT_TRUE(
+      Shell("ffmpeg -v error -f lavfi -i color=green:size=160x120:rate=25 -frames:v 51 -c:v mjpeg -q:v 2 " +
+            Quoted(File("green.avi"))));
+  const std::string film = ReadFile(File("green.avi"));
+  const std::string out = File("out");
+  const std::string other = File("other");
+  for (const std::string& folder : {out, other}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  { std::ofstream(other + "/vfx999_999.avi", std::ios::binary) << film; }
+
+  FolderSwapper watcher(folder_.path(), other, film);
+  std::string errors;
+  const int status = Kobrix(Quoted(project) + " /avi " + Quoted(out + "/p.avi"), &errors);
+  const std::string render = watcher.Stop();
+  ASSERT_FALSE(render.empty()) << "the watcher did not swap the folder";
+
+  if (status == 0) {
+    const Pictures p = Decoded(out + "/p.avi");
+    ASSERT_EQ(p.Count(), kFrames);
+    EXPECT_TRUE(Is(Red, "red", p.At(12, kWidth / 2, kHeight / 2)));
+    EXPECT_TRUE(Is(Blend, "a blend", p.At(kMiddle, kWidth / 2, kHeight / 2)));
+    // Nothing of the film under the render's name.
+    int green = 0;
+    for (int frame = 25; frame < 50; ++frame) green += p.At(frame, kWidth / 2, kHeight / 2).g >= 60 ? 1 : 0;
+    EXPECT_EQ(green, 0) << "frames of the film in the other folder went into the export";
+    EXPECT_TRUE(Is(Blue, "blue", p.At(62, kWidth / 2, kHeight / 2)));
+  } else {
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_NE(errors.find("The transition from"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(out + "/p.avi"));
+  }
+  EXPECT_EQ(Listing(other), (std::set<std::string>{render, "vfx999_999.avi"}));
+  for (const std::string& name : {render, std::string("vfx999_999.avi")})
+    EXPECT_TRUE(ReadFile(other + "/" + name) == film) << name << " in the other folder was changed";
+  // The render went with the program, from where it was written.
+  EXPECT_EQ(Listing(File("p.vfx.moved")), std::set<std::string>{});
+}
+
+// Renders go into a folder beside the project while the program runs; the
+// program's end takes them and the folder away, and removing a render never
+// makes the folder again: after an export from the command line, and after
+// an export from the menu and a play in the program started by its entry
+// and closed as the user closes it, the project's folder holds what it
+// held before.
+TEST_F(TransitionExport, NothingIsLeftBesideTheProjectWhenTheProgramEnds) {
+  const std::string project = MakeOverlap();
+  // The program made in this process to save the project ends without
+  // the program's end.
+  std::filesystem::remove_all(File("p.vfx"));
+  const std::string out = File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  { std::ofstream(File("stderr.txt")); }  // where a child's errors go
+  const std::set<std::string> before = Listing(folder_.path());
+
+  std::string errors;
+  ASSERT_EQ(Kobrix(Quoted(project) + " /avi " + Quoted(out + "/line.avi"), &errors), 0) << errors;
+  EXPECT_EQ(Listing(folder_.path()), before) << "after the command line's export";
+
+  bool opened = false, exported = false;
+  std::set<std::string> during;
+  std::thread user([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    HWND frame = nullptr;
+    // Started once the frame's caption names the project.
+    while (std::chrono::steady_clock::now() < deadline && !opened) {
+      frame = FindWindow("KobrixFrameWindow", nullptr);
+      char caption[512] = {};
+      if (frame != nullptr) GetWindowText(frame, caption, sizeof caption);
+      opened = std::string(caption).find("p.tml") != std::string::npos;
+      if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (opened) {
+      filetest::ScriptedChooser chooser;
+      chooser.answers.push_back({ChooserResult::kOk, out + "/menu.avi", 1});
+      SendMessage(frame, WM_COMMAND, kCmExportAvi, 0);
+      exported = std::filesystem::exists(out + "/menu.avi");
+      during = Listing(File("p.vfx"));
+      SendMessage(frame, WM_COMMAND, kCmPlay, 0);
+    }
+    // A close during the play stops it; the next one closes.
+    while (std::chrono::steady_clock::now() < deadline && FindWindow("KobrixFrameWindow", nullptr) != nullptr) {
+      if (HWND shown = FindWindow("KobrixFrameWindow", nullptr)) PostMessage(shown, WM_CLOSE, 0, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::string named = project;
+  char name[] = "kobrix";
+  char* argv[] = {name, named.data(), nullptr};
+  EXPECT_EQ(OwlMain(2, argv), 0);
+  user.join();
+  ASSERT_TRUE(opened) << "the project did not open";
+  EXPECT_TRUE(exported);
+  for (const RecordingBoxes::Box& box : boxes_->shown) EXPECT_NE(box.caption, "Export Audio & Video") << box.text;
+  // The render was beside the project while the program ran.
+  EXPECT_EQ(during.size(), 1u);
+  EXPECT_EQ(Listing(folder_.path()), before) << "after the menu's export, a play and the end";
 }
 
 // Where transitions can not be written, the export writes nothing, and

@@ -119,10 +119,17 @@ FolderKind KindOfFolder(const std::string& folder, std::shared_ptr<HeldFolder>* 
   return FolderKind::kOwn;
 }
 
-// Makes folder when missing (remembering it among the folders made);
-// true when it is a folder of the user's own, held open in held, else why
-// says so. Under the settings lock.
-bool UsableFolder(const std::string& folder, std::string* why, std::shared_ptr<HeldFolder>* held) {
+// Whether the folder for the rendered files is made when it is missing:
+// only to write a render into it. Reading one back or removing one finds
+// nothing in a folder that is not there, and must not leave an empty one
+// behind (at the program's end, after the folders made were cleaned).
+enum class Missing { kMake, kNone };
+
+// Makes folder when missing and asked to (remembering it among the folders
+// made); true when it is a folder of the user's own, held open in held,
+// else why says so. Under the settings lock.
+bool UsableFolder(const std::string& folder, std::string* why, std::shared_ptr<HeldFolder>* held,
+                  Missing missing) {
   Module& m = M();
   auto unusable = [&](const char* text) {
     if (why != nullptr) *why = FormatText(text, folder);
@@ -132,6 +139,7 @@ bool UsableFolder(const std::string& folder, std::string* why, std::shared_ptr<H
   struct stat there;
   bool made = false;
   if (lstat(NativePath(folder).c_str(), &there) != 0) {
+    if (missing == Missing::kNone) return unusable("The folder '%s' for the rendered transitions is not there.");
     if (mkdir(NativePath(folder).c_str(), 0700) != 0)
       return unusable("The folder '%s' for the rendered transitions can not be made.");
     made = true;
@@ -153,9 +161,10 @@ bool UsableFolder(const std::string& folder, std::string* why, std::shared_ptr<H
   return unusable("The folder '%s' for the rendered transitions is not a folder of your own that only you may write.");
 }
 
-// The folder files go to, made when missing; "" when it cannot be used,
-// and then why says so. Under the settings lock.
-const std::string& FolderInUse(std::string* why = nullptr) {
+// The folder files go to, made when missing and asked to; "" when it
+// cannot be used (or is not there), and then why says so. Under the
+// settings lock.
+const std::string& FolderInUse(Missing missing, std::string* why = nullptr) {
   Module& m = M();
   if (!m.folderInUse.empty()) return m.folderInUse;
   m.heldInUse.reset();
@@ -171,7 +180,7 @@ const std::string& FolderInUse(std::string* why = nullptr) {
                         "be made in the temporary folder '%s'.",
                         TempFolder());
     }
-  } else if (UsableFolder(folder, why, &m.heldInUse)) {
+  } else if (UsableFolder(folder, why, &m.heldInUse, missing)) {
     m.folderInUse = folder;
   } else if (!configured && instance.empty()) {
     if (why != nullptr) {
@@ -184,7 +193,7 @@ const std::string& FolderInUse(std::string* why = nullptr) {
     // files go to a folder of this instance's own, named as the project's
     // would be, made and cleaned the same way.
     const std::string own = instance + "/" + PathFileName(folder);
-    if (UsableFolder(own, nullptr, &m.heldInUse)) {
+    if (UsableFolder(own, nullptr, &m.heldInUse, missing)) {
       m.folderInUse = own;
       if (why != nullptr) why->clear();
     }
@@ -203,6 +212,23 @@ bool FormatFileName(char (&path)[MAX_PATH], const std::string& folder, uint32_t 
   }
   std::memcpy(path, text, length + 1);
   return true;
+}
+
+// The file of the two stamps in the folder in use, and that folder held
+// open.
+bool FileNameIn(Missing missing, char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why,
+                std::shared_ptr<HeldFolder>* folderHeld) {
+  Module& m = M();
+  TLock lock(m.settingsLock);
+  const std::string& folder = FolderInUse(missing, why);
+  if (folder.empty() || m.heldInUse == nullptr) {
+    path[0] = '\0';
+    return false;
+  }
+  const bool made = FormatFileName(path, folder, stampA, stampB);
+  if (!made && why != nullptr) *why = FormatText("The path of a rendered transition in '%s' is too long.", folder);
+  if (made && folderHeld != nullptr) *folderHeld = m.heldInUse;
+  return made;
 }
 
 // The job of the transition to render next, taken from transitions; null
@@ -414,17 +440,11 @@ void SetTempDir(const char* projectPath) {
 
 bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why,
                   std::shared_ptr<HeldFolder>* folderHeld) {
-  Module& m = M();
-  TLock lock(m.settingsLock);
-  const std::string& folder = FolderInUse(why);
-  if (folder.empty() || m.heldInUse == nullptr) {
-    path[0] = '\0';
-    return false;
-  }
-  const bool made = FormatFileName(path, folder, stampA, stampB);
-  if (!made && why != nullptr) *why = FormatText("The path of a rendered transition in '%s' is too long.", folder);
-  if (made && folderHeld != nullptr) *folderHeld = m.heldInUse;
-  return made;
+  return FileNameIn(Missing::kMake, path, stampA, stampB, why, folderHeld);
+}
+
+bool FindFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::shared_ptr<HeldFolder>* folder) {
+  return FileNameIn(Missing::kNone, path, stampA, stampB, nullptr, folder);
 }
 
 int StartFile(const HeldFolder& folder, const char* path) {
@@ -438,7 +458,7 @@ int OpenFile(const HeldFolder& folder, const char* path) {
 bool DeleteFileOf(uint32_t stampA, uint32_t stampB) {
   char path[MAX_PATH];
   std::shared_ptr<HeldFolder> folder;
-  return MakeFileName(path, stampA, stampB, nullptr, &folder) && folder->Remove(PathFileName(path));
+  return FindFileName(path, stampA, stampB, &folder) && folder->Remove(PathFileName(path));
 }
 
 void CleanTempDir() {

@@ -71,6 +71,11 @@ void SetTempDir(const char* projectPath);
 // the file itself is made, read and removed through folder.
 bool MakeFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB, std::string* why = nullptr,
                   std::shared_ptr<HeldFolder>* folder = nullptr);
+// The same file name and folder, when the folder in use is there: never
+// made here, for reading a render back or finding whether its name is
+// taken.
+bool FindFileName(char (&path)[MAX_PATH], uint32_t stampA, uint32_t stampB,
+                  std::shared_ptr<HeldFolder>* folder = nullptr);
 // Replaces whatever is at path's name in folder (as MakeFileName gave
 // them) by an empty file that only the user may read and write, for the
 // render to write into: its descriptor, or -1 with errno set.
@@ -79,7 +84,8 @@ int StartFile(const HeldFolder& folder, const char* path);
 // descriptor, or -1 with errno set.
 int OpenFile(const HeldFolder& folder, const char* path);
 // Removes the file of the transition between the films stamped a and b
-// from the folder in use; false when it was not removed.
+// from the folder in use, never making the folder; false when it was not
+// removed (or there is no folder to remove it from).
 bool DeleteFileOf(uint32_t stampA, uint32_t stampB);
 // At program end, with ClearFiles on: deletes the transition files of the
 // folders the module made, and those folders. The file of a job still

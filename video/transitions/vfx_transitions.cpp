@@ -216,7 +216,7 @@ void VFX::Settle() {
       AVIVideoData* file = nullptr;
       std::shared_ptr<HeldFolder> folder;
       // Read back from the folder it was written into, not from its path.
-      if (VFXRender::MakeFileName(path, t->stampA, t->stampB, nullptr, &folder)) {
+      if (VFXRender::FindFileName(path, t->stampA, t->stampB, &folder)) {
         file = AVIVideoData::OpenDescriptor(VFXRender::OpenFile(*folder, path), path);
       }
       if (file != nullptr) {
@@ -236,7 +236,7 @@ void VFX::Settle() {
       // must not be written over; the transition waits until it is let go.
       char path[MAX_PATH];
       const bool busy =
-          VFXRender::MakeFileName(path, t->stampA, t->stampB) && AVIVideoData::FindByName(path) != nullptr;
+          VFXRender::FindFileName(path, t->stampA, t->stampB) && AVIVideoData::FindByName(path) != nullptr;
       if (busy && !t->fileBusy) VFXTrace("!!! File '%s' is USED !!!", path);
       t->fileBusy = busy;
     }

@@ -132,6 +132,27 @@ TEST_F(ScheduleTest, MovingThePairKeepsTheRenderTrimmingRendersAgainWithTheKind)
   EXPECT_EQ(t->parameter, 5u);
 }
 
+// Only a render makes the folder beside the project: a transition that
+// waits leaves none, and removing its render at the end, once the folders
+// made were cleaned, does not make it again.
+TEST_F(ScheduleTest, OnlyARenderMakesTheFolderBesideTheProject) {
+  const std::filesystem::path beside = std::filesystem::path(FileOf(7, 12)).parent_path();
+  VFXEntry* t = Pair();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(vfx.Schedule(), t);  // a second look at the one that waits
+  EXPECT_EQ(t->state, VFXEntry::Waiting);
+  EXPECT_FALSE(std::filesystem::exists(beside)) << "made for a transition that waits";
+  char path[MAX_PATH];
+  ASSERT_TRUE(VFXRender::MakeFileName(path, 7, 12));
+  std::ofstream(path) << "rendered";
+  t->state = VFXEntry::Rendered;
+  // The program's end: the folders made are cleaned, then every transition goes.
+  VFXRender::CleanTempDir();
+  ASSERT_FALSE(std::filesystem::exists(beside));
+  vfx.FreeAll();
+  EXPECT_FALSE(std::filesystem::exists(beside)) << "made again to remove the render";
+}
+
 TEST_F(ScheduleTest, KindsAreHeldToTheFiveAndTheSameValuesChangeNothing) {
   VFXEntry* t = Pair();
   struct Case {
