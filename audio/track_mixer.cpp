@@ -256,7 +256,7 @@ DWORD AudioPlayer::ReadFrameBytes() const {
   DWORD most = 8;  // a stereo float frame, as every block holds
   for (int t = 0; t < 4; ++t)
     for (const MixClip& clip : tracks_[t].clips)
-      if (clip.source != nullptr)
+      if (clip.source != nullptr && clip.source->format != nullptr)
         most = std::max(most, BlockFrameBytes(clip.source->format->nChannels, clip.source->format->nBlockAlign));
   return most;
 }
@@ -502,7 +502,10 @@ bool AudioPlayer::MixTrack(int line, SampleBlock* block, bool stereo) {
     if (plain && ReadWhole(source, raw, n)) {
       CopyConverted(profile, points, source, raw, out, at, q, n, stereo);
     } else {
-      if (source != nullptr && source->ToFloat != nullptr) {
+      // A source whose file changed while playing to a wider one than the
+      // blocks were made for is silent rather than read past them.
+      const bool fits = raw->bytes == 0 || static_cast<std::size_t>(n) * raw->format.nChannels * 4 <= raw->bytes;
+      if (source != nullptr && source->ToFloat != nullptr && fits) {
         source->ToFloat(raw);
         // A file shorter than its clip delivers fewer frames: the rest of the
         // piece is silence, never what the block held before.

@@ -68,8 +68,12 @@ class ManyChannels : public ProgramTest {
   Samples Exported(const std::string& media) {
     const std::string project = media + ".tml", out = media + ".out.wav";
     Start();
+    // A 16-bit stereo project at the files' rate, whatever an earlier clip
+    // of an 8-bit file left in the settings.
+    App().SetAudioFormat(44100, 2, 2);
+    const std::size_t before = boxes_->shown.size();  // what start-up showed
     MakeProject(project, {media});
-    EXPECT_TRUE(boxes_->shown.empty()) << media << ": " << boxes_->shown[0].text;
+    EXPECT_EQ(boxes_->shown.size(), before) << media << ": " << boxes_->shown.back().text;
     Stop();
     std::string errors;
     EXPECT_EQ(RunProgram(Quoted(project) + " /wave " + Quoted(out), &errors), 0) << errors;
@@ -161,12 +165,13 @@ TEST_F(ManyChannels, EveryCountAndSampleTypeExportsChannelsOneAndTwo) {
 TEST_F(ManyChannels, AFileOfTooManyChannelsIsRefusedWithItsCount) {
   const std::string path = SoxTones("nine.wav", 9, "-b 16");
   Start();
+  const std::size_t before = boxes_->shown.size();
   char name[MAX_PATH];
   std::snprintf(name, sizeof name, "%s", path.c_str());
   TimeLine().AddFile(name, 0);
   Pump();
-  ASSERT_EQ(boxes_->shown.size(), 1u);
-  EXPECT_EQ(boxes_->shown[0].text,
+  ASSERT_EQ(boxes_->shown.size(), before + 1);
+  EXPECT_EQ(boxes_->shown.back().text,
             "File '" + path + "' has invalid format\nThe sound has 9 channels; at most 8 can be read.");
   Stop();
 }
