@@ -92,6 +92,17 @@ TEST_F(ManyChannels, FilesOfSoxAndFfmpegExportAsTheirFirstTwoChannels) {
   const Samples expected = SoxStereo(six);
   ASSERT_EQ(expected.size(), 2u * 44100);
   EXPECT_EQ(Exported(six), expected) << "16-bit sound is exported bit for bit";
+  // Played, the engine's reader thread reads the file into its own blocks.
+  std::string errors;
+  EXPECT_EQ(RunProgram(Quoted(six + ".tml") + " /play", &errors,
+                       "KOBRIX_AUDIO_RECORD=" + Quoted(File("played.wav")) + " "),
+            0)
+      << errors;
+  Samples played = SoxStereo(File("played.wav"));
+  ASSERT_GE(played.size(), expected.size() * 9 / 10);
+  played.resize(std::min(played.size(), expected.size()));
+  EXPECT_TRUE(played == Samples(expected.begin(), expected.begin() + played.size()))
+      << "the played sound differs by up to " << LargestDifference(played, expected);
 
   const std::string aiff = SoxTones("four.aiff", 4, "-b 16");
   EXPECT_EQ(Exported(aiff), SoxStereo(aiff));
