@@ -83,7 +83,8 @@ bool AudioPlayer::AllocSourceHeaders() {
   sourceHeaderBytes_ = static_cast<DWORD>(sourceFormat_.nBlockAlign) * kSourceFrames;
   // Room for the source's frames as stored and then as floats.
   const WAVEFORMATEX& in = *source_->format;
-  sourceBlock_ = std::make_unique<TData>(kSourceFrames, std::max<DWORD>(8, BlockFrameBytes(in.nChannels, in.nBlockAlign)));
+  sourceBlock_ = std::make_unique<TData>(kSourceFrames,
+                                         std::max<DWORD>(8, BlockFrameBytes(in.nChannels, in.nBlockAlign)));
   if (sourceBlock_->block == nullptr) {
     FreeSourceHeaders();
     ShowError(kErrNoMemory, nullptr, GetString(ui_string::kAudioPlayback));

@@ -257,7 +257,8 @@ DWORD AudioPlayer::ReadFrameBytes() const {
   for (int t = 0; t < 4; ++t)
     for (const MixClip& clip : tracks_[t].clips)
       if (clip.source != nullptr && clip.source->format != nullptr)
-        most = std::max(most, BlockFrameBytes(clip.source->format->nChannels, clip.source->format->nBlockAlign));
+        most =
+            std::max(most, BlockFrameBytes(clip.source->format->nChannels, clip.source->format->nBlockAlign));
   return most;
 }
 
@@ -504,7 +505,8 @@ bool AudioPlayer::MixTrack(int line, SampleBlock* block, bool stereo) {
     } else {
       // A source whose file changed while playing to a wider one than the
       // blocks were made for is silent rather than read past them.
-      const bool fits = raw->bytes == 0 || static_cast<std::size_t>(n) * raw->format.nChannels * 4 <= raw->bytes;
+      const bool fits =
+          raw->bytes == 0 || static_cast<std::size_t>(n) * raw->format.nChannels * 4 <= raw->bytes;
       if (source != nullptr && source->ToFloat != nullptr && fits) {
         source->ToFloat(raw);
         // A file shorter than its clip delivers fewer frames: the rest of the

@@ -199,7 +199,9 @@ AudioData* AudioData::FindByName(const char* name) {
   return nullptr;
 }
 
-const std::string& AudioData::LastRefusal() { return t_lastRefusal; }
+const std::string& AudioData::LastRefusal() {
+  return t_lastRefusal;
+}
 
 AudioData* AudioData::OpenShared(const char* name) {
   t_lastRefusal.clear();
@@ -290,7 +292,8 @@ LONG AudioData::PrepareFloatBlock(SampleBlock* block, LONG frames) {
   // The silent block is mixed as floats: zero all of them.
   LONG n = std::max<LONG>(frames, 0);
   if (block->capacity > 0) n = std::min(n, block->capacity);
-  if (block->bytes > 0 && f.nBlockAlign > 0) n = std::min<LONG>(n, static_cast<LONG>(block->bytes / f.nBlockAlign));
+  if (block->bytes > 0 && f.nBlockAlign > 0)
+    n = std::min<LONG>(n, static_cast<LONG>(block->bytes / f.nBlockAlign));
   if (block->data != nullptr && n > 0)
     std::memset(block->data, 0, static_cast<std::size_t>(n) * f.nBlockAlign);
   return frames;

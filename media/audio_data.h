@@ -145,9 +145,10 @@ class AudioData : public AudioSource {
   void FreeFormat();
   // Takes a wave format record as a file stores it (size bytes, little-endian)
   // and checks it: a record shorter than 16 bytes, no channels or more than
-  // kMaxSourceChannels (refusal says how many), a zero rate, bytes per second or block align, or PCM / float samples the
-  // routines cannot convert give 6. An extensible record of PCM or float
-  // samples becomes the plain record. Returns 0, 2 or 6.
+  // kMaxSourceChannels (refusal says how many), a zero rate, bytes per second
+  // or block align, or PCM / float samples the routines cannot convert give
+  // 6. An extensible record of PCM or float samples becomes the plain record.
+  // Returns 0, 2 or 6.
   int LoadFormatRecord(const BYTE* bytes, DWORD size);
   void FreePeaks();
   // Tells the clip collection that the open state changed.

@@ -144,8 +144,8 @@ void ToMonoRamp(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, 
 // One loop for the four stereo gain routines: each side's gain steps by its
 // delta only where that side ramps. A mono source gives both sides.
 template <Layout L, bool kRampLeft, bool kRampRight>
-void StereoGains(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float dgL, float gR,
-                 float dgR) {
+void StereoGains(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float dgL,
+                 float gR, float dgR) {
   const std::int64_t c = Stride<L>(b);
   constexpr std::int64_t kRight = L == Layout::kMono ? 0 : 1;
   const float* s = Samples(b) + c * bf;
@@ -194,7 +194,8 @@ void ApplyEnvelopeN(const float* envelope, SampleBlock* b, LONG envelopeIndex, L
   EnvelopeFrom<L>(envelope + envelopeIndex, b, 0, count);
 }
 template <Layout L>
-void ApplyEnvelopeAtN(const float* envelope, SampleBlock* b, LONG blockFrame, LONG envelopeIndex, LONG count) {
+void ApplyEnvelopeAtN(const float* envelope, SampleBlock* b, LONG blockFrame, LONG envelopeIndex,
+                      LONG count) {
   if (count <= 0) return;
   EnvelopeFrom<L>(envelope + envelopeIndex, b, blockFrame, count);
 }

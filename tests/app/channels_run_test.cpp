@@ -27,13 +27,15 @@ Samples AsSamples(const std::string& bytes) {
 // first two channels; without dither, so that 16-bit sound stays as it is).
 Samples SoxStereo(const std::string& path) {
   std::string raw;
-  EXPECT_TRUE(Shell("sox -D " + Quoted(path) + " -t raw -e signed-integer -b 16 -L - remix 1 2", &raw)) << path;
+  EXPECT_TRUE(Shell("sox -D " + Quoted(path) + " -t raw -e signed-integer -b 16 -L - remix 1 2", &raw))
+      << path;
   return AsSamples(raw);
 }
 
 Samples FfmpegStereo(const std::string& path) {
   std::string raw;
-  EXPECT_TRUE(Shell("ffmpeg -v error -i " + Quoted(path) + " -map 0:a:0 -af 'pan=stereo|c0=c0|c1=c1' -f s16le -", &raw))
+  EXPECT_TRUE(Shell(
+      "ffmpeg -v error -i " + Quoted(path) + " -map 0:a:0 -af 'pan=stereo|c0=c0|c1=c1' -f s16le -", &raw))
       << path;
   return AsSamples(raw);
 }
@@ -57,8 +59,8 @@ class ManyChannels : public ProgramTest {
     std::string tones;
     for (int c = 0; c < channels; ++c) tones += " sine " + std::to_string(300 + 170 * c);
     const std::string path = File(name);
-    EXPECT_TRUE(Shell("sox -D -n -r 44100 -c " + std::to_string(channels) + " " + options + " " + Quoted(path) +
-                      " synth 1" + tones + " vol 0.9"))
+    EXPECT_TRUE(Shell("sox -D -n -r 44100 -c " + std::to_string(channels) + " " + options + " " +
+                      Quoted(path) + " synth 1" + tones + " vol 0.9"))
         << name;
     return path;
   }
@@ -115,11 +117,12 @@ TEST_F(ManyChannels, FilesOfSoxAndFfmpegExportAsTheirFirstTwoChannels) {
 
   if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg makes the film";
   const std::string avi = File("four.avi");
-  ASSERT_TRUE(Shell("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=f=440:r=44100 "
-                    "-f lavfi -i sine=f=700:r=44100 -t 1 -filter_complex "
-                    "'[1:a][2:a]amerge=inputs=2,pan=4c|c0=c0|c1=c1|c2=0.5*c0|c3=0.5*c1[a]' "
-                    "-map 0:v -map '[a]' -c:v mjpeg -c:a pcm_s16le " +
-                    Quoted(avi)));
+  ASSERT_TRUE(
+      Shell("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=f=440:r=44100 "
+            "-f lavfi -i sine=f=700:r=44100 -t 1 -filter_complex "
+            "'[1:a][2:a]amerge=inputs=2,pan=4c|c0=c0|c1=c1|c2=0.5*c0|c3=0.5*c1[a]' "
+            "-map 0:v -map '[a]' -c:v mjpeg -c:a pcm_s16le " +
+            Quoted(avi)));
   const Samples aviExpected = FfmpegStereo(avi);
   ASSERT_EQ(aviExpected.size(), 2u * 44100);
   EXPECT_EQ(Exported(avi), aviExpected);

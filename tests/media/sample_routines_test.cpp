@@ -217,7 +217,8 @@ TEST(WideSources, SevenChannelsOf24BitsUpToTheEndOfTheirMemory) {
   const LONG at = kFrames - 2;
   std::vector<float> out(6, 99);
   r.GainToStereo(out.data(), 1, &b, at, 2, 1.0f, 2.0f);
-  EXPECT_EQ(out, (std::vector<float>{99, 99, value(at, 0), 2 * value(at, 1), value(at + 1, 0), 2 * value(at + 1, 1)}));
+  EXPECT_EQ(out, (std::vector<float>{99, 99, value(at, 0), 2 * value(at, 1), value(at + 1, 0),
+                                     2 * value(at + 1, 1)}));
   r.GainToStereoRamps(out.data(), 0, &b, at, 2, 1.0f, 1.0f, 0.0f, 0.5f);
   EXPECT_EQ(out, (std::vector<float>{value(at, 0), 0, 2 * value(at + 1, 0), 0.5f * value(at + 1, 1),
                                      value(at + 1, 0), 2 * value(at + 1, 1)}));
@@ -238,7 +239,8 @@ TEST(WideSources, SevenChannelsOf24BitsUpToTheEndOfTheirMemory) {
   // Envelopes: every channel of the frame, up to the last one in memory.
   const float env[] = {0.5f, 2.0f};
   r.ApplyEnvelopeAt(env, &b, kFrames - 1, 1, 1);
-  for (int c = 0; c < kChannels; ++c) EXPECT_EQ(memory[(kFrames - 1) * kChannels + c], 2 * value(kFrames - 1, c));
+  for (int c = 0; c < kChannels; ++c)
+    EXPECT_EQ(memory[(kFrames - 1) * kChannels + c], 2 * value(kFrames - 1, c));
   r.ApplyEnvelope(env, &b, 0, 1);
   for (int c = 0; c < kChannels; ++c) EXPECT_EQ(memory[c], 0.5f * value(0, c));
   EXPECT_EQ(memory[kChannels], value(1, 0));

@@ -161,8 +161,9 @@ TEST(WaveReader, MalformedHeadersGiveErrorSixAndNoSource) {
   const std::string nine = folder.Write("nine.wav", WaveFile(FmtBody(1, 9, 8000, 16, 18), someData));
   EXPECT_EQ(AudioData::OpenShared(nine.c_str()), nullptr);
   EXPECT_EQ(AudioData::LastRefusal(), "The sound has 9 channels; at most 8 can be read.");
-  EXPECT_EQ(AudioData::OpenShared(folder.Write("none.wav", WaveFile(FmtBody(1, 0, 8000, 16, 2), someData)).c_str()),
-            nullptr);
+  EXPECT_EQ(
+      AudioData::OpenShared(folder.Write("none.wav", WaveFile(FmtBody(1, 0, 8000, 16, 2), someData)).c_str()),
+      nullptr);
   EXPECT_EQ(AudioData::LastRefusal(), "");
 }
 
