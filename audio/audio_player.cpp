@@ -383,7 +383,7 @@ bool AudioPlayer::AllocBuffers() {
       }
     }
   }
-  readPipe_ = std::make_unique<TDataPipe>(blockFrames_, MaxBlockRead);
+  readPipe_ = std::make_unique<TDataPipe>(blockFrames_, MaxBlockRead, ReadFrameBytes());
   trackPipe_ = std::make_unique<TDataPipe>(blockFrames_, MaxBlockTrack);
   if (readPipe_->depth() == 0 || trackPipe_->depth() == 0) {
     FreeBuffers();

@@ -391,6 +391,9 @@ class AudioPlayer {
   void SizeBlocks();
   void SetLines(const MixSetup& setup, bool allLines);
   void CollectLineClips();
+  // Bytes a frame of the read blocks needs for the collected clips' widest
+  // source (read as stored, converted in place); at least a stereo float.
+  DWORD ReadFrameBytes() const;
   bool MixTrack(int line, SampleBlock* block, bool stereo);
   void ApplyClipEffects(MixClip& clip, SampleBlock* raw);
   // Whether the clip has a list to run, as the time-line last gave it.

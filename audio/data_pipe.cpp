@@ -14,6 +14,7 @@ TData::TData(LONG frames, DWORD bytesPerFrame) {
   if (!memory_) return;
   bytes_ = static_cast<DWORD>(size);
   sample_.data = memory_.get();
+  sample_.bytes = bytes_;
   sample_.requested = 0;
   sample_.held = 0;
   sample_.capacity = frames;

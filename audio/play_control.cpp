@@ -292,7 +292,7 @@ bool AudioPlayer::AllocScrubBuffers() {
       return false;
     }
   }
-  scrubRead_ = std::make_unique<TData>(blockFrames_);
+  scrubRead_ = std::make_unique<TData>(blockFrames_, ReadFrameBytes());
   scrubLine_ = std::make_unique<TData>(blockFrames_);
   mixBuffer_ = std::make_unique<TData>(blockFrames_);
   if (scrubRead_->block == nullptr || scrubLine_->block == nullptr || mixBuffer_->block == nullptr) {

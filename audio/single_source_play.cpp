@@ -81,7 +81,10 @@ bool AudioPlayer::OpenSourceDevice() {
 
 bool AudioPlayer::AllocSourceHeaders() {
   sourceHeaderBytes_ = static_cast<DWORD>(sourceFormat_.nBlockAlign) * kSourceFrames;
-  sourceBlock_ = std::make_unique<TData>(kSourceFrames);
+  // Room for the source's frames as stored and then as floats.
+  const WAVEFORMATEX& in = *source_->format;
+  sourceBlock_ = std::make_unique<TData>(kSourceFrames,
+                                         std::max<DWORD>(8, BlockFrameBytes(in.nChannels, in.nBlockAlign)));
   if (sourceBlock_->block == nullptr) {
     FreeSourceHeaders();
     ShowError(kErrNoMemory, nullptr, GetString(ui_string::kAudioPlayback));

@@ -18,13 +18,20 @@
 
 namespace {
 
+// The most bytes a frame of a source takes in a read block: the widest
+// source's frame of floats.
+constexpr DWORD kMaxReadFrameBytes = kMaxSourceChannels * 4;
+
 // The clip's source when the engine's blocks can hold its frames (at most
-// two channels of at most four bytes); a clip without one is silent.
+// kMaxSourceChannels channels of at most four bytes); a clip without one is
+// silent.
 AudioData* SourceOf(const Film* film) {
   auto* source = film->audio != nullptr ? dynamic_cast<AudioData*>(film->audio) : nullptr;
   if (source == nullptr || source->format == nullptr) return nullptr;
   const WAVEFORMATEX& f = *source->format;
-  if (f.nChannels < 1 || f.nChannels > 2 || f.nBlockAlign == 0 || f.nBlockAlign > 8) return nullptr;
+  if (f.nChannels < 1 || f.nChannels > kMaxSourceChannels || f.nBlockAlign == 0 ||
+      f.nBlockAlign > f.nChannels * 4)
+    return nullptr;
   return source;
 }
 
@@ -205,12 +212,13 @@ void CopyThroughEnvelope(const SVolumeProfile* p, LONG k, const AudioData* sourc
 }
 
 // Whether the raw piece holds all its n frames as the source's routines
-// convert them, in frames of at most two channels of four bytes.
+// convert them, in frames that fit the copy's chunk as floats.
 bool ReadWhole(const AudioData* source, const SampleBlock* raw, LONG n) {
   if (source == nullptr || source->ToFloat == nullptr || source->format == nullptr) return false;
   const SampleBlockFormat& f = raw->format;
   return n > 0 && raw->held == n && f.nBlockAlign == source->format->nBlockAlign &&
-         f.nChannels == source->format->nChannels && f.nChannels <= 2 && f.nBlockAlign <= 8;
+         f.nChannels == source->format->nChannels && f.nChannels <= kMaxSourceChannels &&
+         BlockFrameBytes(f.nChannels, f.nBlockAlign) <= kMaxReadFrameBytes;
 }
 
 // The same copy of a raw piece the envelope holds flat over, converted a
@@ -219,7 +227,7 @@ bool ReadWhole(const AudioData* source, const SampleBlock* raw, LONG n) {
 void CopyConverted(const SVolumeProfile* p, LONG k, AudioData* source, const SampleBlock* raw, LineOut& out,
                    LONG d, LONGLONG q, LONG n, bool stereo) {
   constexpr LONG kChunkFrames = 256;
-  alignas(64) BYTE floats[kChunkFrames * 8];  // the raw frames, then two float channels
+  alignas(64) BYTE floats[kChunkFrames * kMaxReadFrameBytes];  // the raw frames, then their floats
   const std::size_t align = raw->format.nBlockAlign;
   const auto* bytes = static_cast<const BYTE*>(raw->data);
   for (LONG r = 0; r < n; r += kChunkFrames) {
@@ -242,6 +250,16 @@ Film* AudioPlayer::FirstFilmOfLine(Film* film, int line) const {
   for (; film != nullptr; film = film->next)
     if (OnLine(film, line)) return film;
   return nullptr;
+}
+
+DWORD AudioPlayer::ReadFrameBytes() const {
+  DWORD most = 8;  // a stereo float frame, as every block holds
+  for (int t = 0; t < 4; ++t)
+    for (const MixClip& clip : tracks_[t].clips)
+      if (clip.source != nullptr && clip.source->format != nullptr)
+        most =
+            std::max(most, BlockFrameBytes(clip.source->format->nChannels, clip.source->format->nBlockAlign));
+  return most;
 }
 
 void AudioPlayer::CollectLineClips() {
@@ -485,7 +503,11 @@ bool AudioPlayer::MixTrack(int line, SampleBlock* block, bool stereo) {
     if (plain && ReadWhole(source, raw, n)) {
       CopyConverted(profile, points, source, raw, out, at, q, n, stereo);
     } else {
-      if (source != nullptr && source->ToFloat != nullptr) {
+      // A source whose file changed while playing to a wider one than the
+      // blocks were made for is silent rather than read past them.
+      const bool fits =
+          raw->bytes == 0 || static_cast<std::size_t>(n) * raw->format.nChannels * 4 <= raw->bytes;
+      if (source != nullptr && source->ToFloat != nullptr && fits) {
         source->ToFloat(raw);
         // A file shorter than its clip delivers fewer frames: the rest of the
         // piece is silence, never what the block held before.

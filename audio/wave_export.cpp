@@ -68,7 +68,7 @@ bool AudioPlayer::AllocStreamBuffers(bool here) {
     return false;
   }
   if (here) {
-    hereRead_ = std::make_unique<TData>(blockFrames_);
+    hereRead_ = std::make_unique<TData>(blockFrames_, ReadFrameBytes());
     hereLine_ = std::make_unique<TData>(blockFrames_);
     // Without the memory every piece is read block by block, as the workers do.
     for (ReadAhead& ahead : readAhead_) {
@@ -82,7 +82,7 @@ bool AudioPlayer::AllocStreamBuffers(bool here) {
     }
   } else {
     // Deep rings: the threads of an export take turns once per half ring.
-    readPipe_ = std::make_unique<TDataPipe>(blockFrames_, kStreamPipeDepth);
+    readPipe_ = std::make_unique<TDataPipe>(blockFrames_, kStreamPipeDepth, ReadFrameBytes());
     trackPipe_ = std::make_unique<TDataPipe>(blockFrames_, kStreamPipeDepth);
     if (readPipe_->depth() == 0 || trackPipe_->depth() == 0) {
       FreeStreamBuffers();

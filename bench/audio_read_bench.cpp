@@ -1,5 +1,6 @@
 // ReadBlock + ToFloat, the engine's read of a source block, for every sample
-// type: samples (frames x channels) per second.
+// type (stereo, and a few other channel counts): samples (frames x channels)
+// per second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,13 +35,12 @@ void PutId(std::vector<std::uint8_t>& b, const char* id) {
 }
 
 // A WAVE file (tag, bits, container bytes) or, with aiff, an AIFF file, of
-// kFrames stereo frames of pseudo-random samples.
+// kFrames frames of channels pseudo-random samples.
 std::string MakeFile(const std::string& name, std::uint16_t tag, std::uint16_t bits, std::uint16_t container,
-                     bool aiff) {
+                     bool aiff, std::uint16_t channels) {
   const char* dir = std::getenv("TMPDIR");
   const std::string path = std::string(dir != nullptr && *dir ? dir : "/tmp") + "/kobrix-bench-" +
                            std::to_string(getpid()) + "-" + name;
-  const std::uint16_t channels = 2;
   const std::uint32_t align = channels * container;
   const std::uint32_t dataBytes = kFrames * align;
   std::vector<std::uint8_t> data(dataBytes);
@@ -95,25 +95,26 @@ std::string MakeFile(const std::string& name, std::uint16_t tag, std::uint16_t b
 }
 
 void ReadAndConvert(benchmark::State& state, const char* name, std::uint16_t tag, std::uint16_t bits,
-                    std::uint16_t container, bool aiff) {
-  const std::string path = MakeFile(name, tag, bits, container, aiff);
+                    std::uint16_t container, bool aiff, std::uint16_t channels = 2) {
+  const std::string path = MakeFile(name, tag, bits, container, aiff, channels);
   AudioData* source = AudioData::OpenShared(path.c_str());
   if (source == nullptr || !source->BeginRead()) {
     state.SkipWithError("the file does not open");
     std::remove(path.c_str());
     return;
   }
-  std::vector<float> memory(kBlockFrames * 2);
+  std::vector<float> memory(static_cast<std::size_t>(kBlockFrames) * channels);
   SampleBlock block;
   block.data = memory.data();
   block.capacity = kBlockFrames;
+  block.bytes = static_cast<DWORD>(memory.size() * sizeof(float));
   std::int64_t at = 0;
   std::int64_t samples = 0;
   for (auto _ : state) {
     const LONG held = source->ReadBlock(&block, at, kBlockFrames);
     source->ToFloat(&block);
     benchmark::DoNotOptimize(memory.data());
-    samples += static_cast<std::int64_t>(held) * 2;
+    samples += static_cast<std::int64_t>(held) * channels;
     at += kBlockFrames;
     if (at >= kFrames) at = 0;
   }
@@ -132,5 +133,8 @@ BENCHMARK_CAPTURE(ReadAndConvert, Float32, "f32.wav", 3, 32, 4, false);
 BENCHMARK_CAPTURE(ReadAndConvert, AiffSigned8, "s8.aif", 1, 8, 1, true);
 BENCHMARK_CAPTURE(ReadAndConvert, AiffBigEndian16, "s16.aif", 1, 16, 2, true);
 BENCHMARK_CAPTURE(ReadAndConvert, AiffBigEndian24, "s24.aif", 1, 24, 3, true);
+BENCHMARK_CAPTURE(ReadAndConvert, MonoSigned16, "m16.wav", 1, 16, 2, false, 1);
+BENCHMARK_CAPTURE(ReadAndConvert, SixChannelSigned16, "six16.wav", 1, 16, 2, false, 6);
+BENCHMARK_CAPTURE(ReadAndConvert, SevenChannelPacked24, "seven24.wav", 1, 24, 3, false, 7);
 
 }  // namespace

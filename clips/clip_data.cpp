@@ -194,8 +194,14 @@ const char* ClipData::DescribeAudio() const {
   }
   const WAVEFORMATEX* format = audio->format;
   const int rate = format != nullptr ? static_cast<int>(format->nSamplesPerSec) : 0;
-  const bool stereo = format != nullptr && format->nChannels == 2;
+  const int channels = format != nullptr ? format->nChannels : 0;
+  // A wider file plays its first two channels; the text says how many it has.
+  if (channels > 2) {
+    FormatTextTo(g_description, sizeof g_description, "%d,%s,%d channels", rate,
+                 SampleTypeName(audio->GetSampleType()), channels);
+    return g_description;
+  }
   FormatTextTo(g_description, sizeof g_description, "%d,%s,%s", rate, SampleTypeName(audio->GetSampleType()),
-               GetString(stereo ? ui_string::kStereoShort : ui_string::kMonoShort));
+               GetString(channels == 2 ? ui_string::kStereoShort : ui_string::kMonoShort));
   return g_description;
 }

@@ -296,7 +296,11 @@ void AudioClipDialog::SetupWindow() {
   const WAVEFORMATEX& f = *a->format;
   SetText(HWindow, kClipSampleRate, FormatText("%d", static_cast<int>(f.nSamplesPerSec)));
   SetText(HWindow, kClipBits, SampleTypeName(a->GetSampleType()));
-  SetText(HWindow, kClipChannels, GetString(f.nChannels == 1 ? ui_string::kMono : ui_string::kStereo));
+  if (f.nChannels > 2) {
+    SetText(HWindow, kClipChannels, FormatText("%d channels", static_cast<int>(f.nChannels)));
+  } else {
+    SetText(HWindow, kClipChannels, GetString(f.nChannels == 1 ? ui_string::kMono : ui_string::kStereo));
+  }
   const DWORD size = static_cast<DWORD>(std::min<uint64_t>(uint64_t{a->LengthInSamples()} * f.nBlockAlign, 0xFFFFFFFF));
   SetText(HWindow, kClipFileSize, ByteSize(size));
   SetText(HWindow, kClipDataRate, ByteRate(size, a->GetLength()));

@@ -2,6 +2,7 @@
 // the tiles as a whole or on the selected clip: adding and deleting, purging
 // the unused clips, taking the project's parameters from a clip, the
 // editors for a clip's file, and the Skip option.
+#include <algorithm>
 #include <string>
 
 #include "audio/audio_player.h"
@@ -217,8 +218,10 @@ void ClipCollection::CmVideoParamsFromClip() {
 void ClipCollection::CmAudioParamsFromClip() {
   const ClipData* clip = SelectedClip();
   if (ProjectPlaying() || clip == nullptr || clip->audio == nullptr || clip->audio->format == nullptr) return;
+  // A wider source plays as stereo: the project takes two channels of it.
   CurrentCollectionShell().SetAudioFormat(static_cast<int>(clip->audio->format->nSamplesPerSec),
-                                          clip->audio->format->nChannels, clip->audio->GetSampleType());
+                                          std::min<int>(clip->audio->format->nChannels, 2),
+                                          clip->audio->GetSampleType());
 }
 
 void ClipCollection::LaunchToolForClip(WPARAM id) {

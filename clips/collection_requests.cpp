@@ -2,6 +2,7 @@
 // other instances of the program hand to the collection, and what the
 // collection does when a video source takes another frame rate or an edit
 // decision list brings sources.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -211,6 +212,7 @@ void ClipCollection::AddExternalFile(const char* name) {
     shell.SetFrameRateFromVideo(added->video);
   if (!ProjectHasAudio() && added->audio != nullptr && !added->audio->IsDirectFormat() &&
       added->audio->format != nullptr)
+    // A wider source plays as stereo: the project takes two channels of it.
     shell.SetAudioFormat(static_cast<int>(added->audio->format->nSamplesPerSec),
-                         added->audio->format->nChannels, added->audio->GetSampleType());
+                         std::min<int>(added->audio->format->nChannels, 2), added->audio->GetSampleType());
 }

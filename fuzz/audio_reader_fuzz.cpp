@@ -25,10 +25,13 @@ void Exercise(AudioData& source) {
   source.GetSampleType();
   if (!source.BeginRead()) return;
   constexpr LONG kFrames = 512;
+  // Two floats a frame, as a stereo block: a wider source reads only the
+  // frames it can convert there.
   std::vector<float> memory(kFrames * 2);
   SampleBlock block;
   block.data = memory.data();
   block.capacity = kFrames;
+  block.bytes = static_cast<DWORD>(memory.size() * sizeof(float));
   const std::int64_t total = source.LengthInSamples();
   for (std::int64_t at : {std::int64_t{0}, total / 2, total - kFrames / 2, total + 10}) {
     if (at < 0) at = 0;

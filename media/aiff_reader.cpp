@@ -101,6 +101,7 @@ constexpr FOURCC kNone = mmioFOURCC('N', 'O', 'N', 'E');
 
 void TReadWave::LoadAiff() {
   error = 0;
+  refusal.clear();
   handle_.Close();
   sampleType = kSampleLittleEndian;
   FreeFormat();
@@ -153,8 +154,11 @@ void TReadWave::LoadAiff() {
       default: throw aiExept{kErrInvalidFormat};
     }
     const DWORD blockAlign = static_cast<DWORD>(channels) * (bits / 8);
-    if (channels < 1 || channels > 2 || rate == 0 ||
-        static_cast<std::uint64_t>(rate) * blockAlign > 0xFFFFFFFFull)
+    if (channels > kMaxSourceChannels) {
+      refusal = TooManyChannels(channels);
+      throw aiExept{kErrInvalidFormat};
+    }
+    if (channels < 1 || rate == 0 || static_cast<std::uint64_t>(rate) * blockAlign > 0xFFFFFFFFull)
       throw aiExept{kErrInvalidFormat};
     if (!AllocateFormat(kWaveFormatFileSize)) throw aiExept{kErrNoMemory};
     format->wFormatTag = (compression == kNone || compression == 0) ? WAVE_FORMAT_PCM : 0xFFFF;

@@ -42,7 +42,24 @@ bool ExtensionIs(const char* extension, const char* wanted) {
 // included (".aiff" reads as ".aif").
 std::string ExtensionOf(const char* name) { return PathExtension(name).substr(0, 4); }
 
+thread_local std::string t_lastRefusal;
+
+// Frames of a source that fit the block's memory, read and then converted
+// in place.
+LONG FramesThatFit(const SampleBlock* block, const WAVEFORMATEX& f, LONG frames) {
+  if (block->capacity > 0) frames = std::min(frames, block->capacity);
+  if (block->bytes > 0)
+    frames = static_cast<LONG>(
+        std::min<std::int64_t>(frames, block->bytes / BlockFrameBytes(f.nChannels, f.nBlockAlign)));
+  return frames;
+}
+
 }  // namespace
+
+std::string TooManyChannels(unsigned channels) {
+  return "The sound has " + std::to_string(channels) + " channels; at most " +
+         std::to_string(kMaxSourceChannels) + " can be read.";
+}
 
 LONG AudioLengthMs(std::int64_t bytes, DWORD bytesPerSecond) {
   if (bytes <= 0 || bytesPerSecond == 0) return 0;
@@ -88,6 +105,7 @@ bool AudioData::Open(const char* name) {
   FILETIME t;
   if (ReadFileWriteTime(fileName, &t)) fileTime = t;
   FreePeaks();
+  refusal.clear();
   return true;
 }
 
@@ -151,8 +169,8 @@ LONG AudioData::ReadBlock(SampleBlock* block, std::int64_t firstFrame, LONG fram
   // Only samples the routines can convert go into an engine block, and never
   // more frames than the block's owner made room for.
   if (sampleType == kSampleUnusable || format->nBlockAlign == 0 || frameCount <= 0 || firstFrame < 0) return 0;
-  LONG frames = frameCount;
-  if (block->capacity > 0) frames = std::min(frames, block->capacity);
+  const LONG frames = FramesThatFit(block, *format, frameCount);
+  if (frames <= 0) return 0;
   const std::int64_t align = format->nBlockAlign;
   const std::int64_t want = frames * align;
   if (want > std::numeric_limits<LONG>::max()) return 0;
@@ -181,7 +199,12 @@ AudioData* AudioData::FindByName(const char* name) {
   return nullptr;
 }
 
+const std::string& AudioData::LastRefusal() {
+  return t_lastRefusal;
+}
+
 AudioData* AudioData::OpenShared(const char* name) {
+  t_lastRefusal.clear();
   if (name == nullptr) return nullptr;
   if (AudioData* found = FindByName(name)) return found->AddRef();
 
@@ -200,6 +223,7 @@ AudioData* AudioData::OpenShared(const char* name) {
     source->referenceCount = 1;
     return source;
   }
+  if (source->error == kErrInvalidFormat) t_lastRefusal = source->refusal;
   delete source;
   return nullptr;
 }
@@ -268,6 +292,8 @@ LONG AudioData::PrepareFloatBlock(SampleBlock* block, LONG frames) {
   // The silent block is mixed as floats: zero all of them.
   LONG n = std::max<LONG>(frames, 0);
   if (block->capacity > 0) n = std::min(n, block->capacity);
+  if (block->bytes > 0 && f.nBlockAlign > 0)
+    n = std::min<LONG>(n, static_cast<LONG>(block->bytes / f.nBlockAlign));
   if (block->data != nullptr && n > 0)
     std::memset(block->data, 0, static_cast<std::size_t>(n) * f.nBlockAlign);
   return frames;
@@ -285,6 +311,7 @@ bool AudioData::AllocateFormat(DWORD size) {
 
 int AudioData::LoadFormatRecord(const BYTE* bytes, DWORD size) {
   FreeFormat();
+  refusal.clear();
   if (bytes == nullptr || size < 16) return kErrInvalidFormat;
   WAVEFORMATEX f{};
   f.wFormatTag = ReadLE16(bytes);
@@ -310,9 +337,14 @@ int AudioData::LoadFormatRecord(const BYTE* bytes, DWORD size) {
     }
   }
 
-  if (f.nChannels < 1 || f.nChannels > 2 || f.nSamplesPerSec == 0 || f.nAvgBytesPerSec == 0 ||
-      f.nBlockAlign == 0)
+  if (f.nChannels < 1 || f.nSamplesPerSec == 0 || f.nAvgBytesPerSec == 0 || f.nBlockAlign == 0)
     return kErrInvalidFormat;
+  // Blocks, effects and the fast copy are sized for so many channels; a wider
+  // file is refused with its count named.
+  if (f.nChannels > kMaxSourceChannels) {
+    refusal = TooManyChannels(f.nChannels);
+    return kErrInvalidFormat;
+  }
   if ((f.wFormatTag == WAVE_FORMAT_PCM || f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) && !IsSupportedSampleLayout(f))
     return kErrInvalidFormat;
 

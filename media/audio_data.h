@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "media/sample_block.h"
 #include "media/sample_routines.h"
@@ -76,6 +77,9 @@ class AudioData : public AudioSource {
   // The factory: the returned source carries one reference for the caller.
   // Null for a missing, unreadable or empty file.
   static AudioData* OpenShared(const char* fileName);
+  // Why the last OpenShared of this thread refused its file, when the
+  // invalid-format text alone would not tell ("" otherwise).
+  static const std::string& LastRefusal();
   // The open source of this path (compared exactly); adds no reference.
   static AudioData* FindByName(const char* fileName);
   static AudioData* FirstShared();
@@ -117,6 +121,9 @@ class AudioData : public AudioSource {
   LONG error = 0;
   LONG sampleType = 0;
   LONG peakByteCount = 0;
+  // Why the header was refused, beside error 6 (a channel count past the
+  // limit); "" otherwise.
+  std::string refusal;
   std::unique_ptr<BYTE[]> peakBlock1;
   std::unique_ptr<BYTE[]> peakBlock2;
 
@@ -137,10 +144,11 @@ class AudioData : public AudioSource {
   bool AllocateFormat(DWORD size);
   void FreeFormat();
   // Takes a wave format record as a file stores it (size bytes, little-endian)
-  // and checks it: a record shorter than 16 bytes, no or more than 2 channels,
-  // a zero rate, bytes per second or block align, or PCM / float samples the
-  // routines cannot convert give 6. An extensible record of PCM or float
-  // samples becomes the plain record. Returns 0, 2 or 6.
+  // and checks it: a record shorter than 16 bytes, no channels or more than
+  // kMaxSourceChannels (refusal says how many), a zero rate, bytes per second
+  // or block align, or PCM / float samples the routines cannot convert give
+  // 6. An extensible record of PCM or float samples becomes the plain record.
+  // Returns 0, 2 or 6.
   int LoadFormatRecord(const BYTE* bytes, DWORD size);
   void FreePeaks();
   // Tells the clip collection that the open state changed.
@@ -149,6 +157,9 @@ class AudioData : public AudioSource {
  private:
   std::unique_ptr<BYTE[]> formatStorage_;
 };
+
+// The refusal text of a source of channels channels, past kMaxSourceChannels.
+std::string TooManyChannels(unsigned channels);
 
 // The audio length in milliseconds of bytes of data at bytesPerSecond,
 // rounded; never negative, at most 2^31 - 1.

@@ -20,8 +20,18 @@ struct SampleBlock {
   LONG requested = 0;  // frames asked for
   LONG held = 0;       // frames that hold samples
   LONG capacity = 0;   // frames the memory holds; set by the block's owner
+  // Bytes the memory holds, when the owner says (0: capacity frames of any
+  // source fit). A source reads no more frames than it can convert in place.
+  DWORD bytes = 0;
   SampleBlockFormat format;
 };
+
+// Bytes a frame of this format takes in a block: read as stored, then
+// converted in place to one float per channel.
+inline DWORD BlockFrameBytes(WORD channels, WORD blockAlign) {
+  const DWORD floats = static_cast<DWORD>(channels) * 4;
+  return floats > blockAlign ? floats : blockAlign;
+}
 
 inline SampleBlockFormat BlockFormatOf(const WAVEFORMATEX& f) {
   SampleBlockFormat b;

@@ -97,96 +97,119 @@ void ToFloatNone(SampleBlock*) {}
 inline const float* Samples(const SampleBlock* block) { return static_cast<const float*>(block->data); }
 inline float* Samples(SampleBlock* block) { return static_cast<float*>(block->data); }
 
-void MonoToMono(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float g) {
-  const float* s = Samples(b) + bf;
-  out += of;
-  for (LONG i = 0; i < count; ++i) out[i] = s[i] * g;
-}
-void StereoToMono(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float g) {
-  const float* s = Samples(b) + 2 * static_cast<std::int64_t>(bf);
-  out += of;
-  for (LONG i = 0; i < count; ++i) out[i] = (s[2 * i] + s[2 * i + 1]) * 0.5f * g;
-}
-void MonoToMonoRamp(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float g, float dg) {
-  const float* s = Samples(b) + bf;
-  out += of;
-  for (LONG i = 0; i < count; ++i) {
-    out[i] = s[i] * g;
-    g += dg;
-  }
-}
-void StereoToMonoRamp(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float g, float dg) {
-  const float* s = Samples(b) + 2 * static_cast<std::int64_t>(bf);
-  out += of;
-  for (LONG i = 0; i < count; ++i) {
-    out[i] = (s[2 * i] + s[2 * i + 1]) * 0.5f * g;
-    g += dg;
+// Where the routines find a frame's channels: a mono block has one float a
+// frame, a stereo block two; a wider block steps by its whole frame, of which
+// the first channel is left and the second right.
+enum class Layout { kMono, kStereo, kWide };
+
+template <Layout L>
+inline std::int64_t Stride(const SampleBlock* b) {
+  if constexpr (L == Layout::kMono) {
+    return 1;
+  } else if constexpr (L == Layout::kStereo) {
+    return 2;
+  } else {
+    return std::max<std::int64_t>(b->format.nChannels, 2);
   }
 }
 
-// Stereo output from a mono source (both sides read s) or a stereo one.
-template <bool kStereo>
-struct Frames {
-  static float Left(const float* s, LONG i) { return kStereo ? s[2 * i] : s[i]; }
-  static float Right(const float* s, LONG i) { return kStereo ? s[2 * i + 1] : s[i]; }
-  static const float* At(const SampleBlock* b, LONG bf) {
-    return Samples(b) + (kStereo ? 2 : 1) * static_cast<std::int64_t>(bf);
+template <Layout L>
+void ToMono(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float g) {
+  const std::int64_t c = Stride<L>(b);
+  const float* s = Samples(b) + c * bf;
+  out += of;
+  for (LONG i = 0; i < count; ++i) {
+    if constexpr (L == Layout::kMono) {
+      out[i] = s[i] * g;
+    } else {
+      out[i] = (s[c * i] + s[c * i + 1]) * 0.5f * g;
+    }
   }
-};
+}
+template <Layout L>
+void ToMonoRamp(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float g, float dg) {
+  const std::int64_t c = Stride<L>(b);
+  const float* s = Samples(b) + c * bf;
+  out += of;
+  for (LONG i = 0; i < count; ++i) {
+    if constexpr (L == Layout::kMono) {
+      out[i] = s[i] * g;
+    } else {
+      out[i] = (s[c * i] + s[c * i + 1]) * 0.5f * g;
+    }
+    g += dg;
+  }
+}
 
 // One loop for the four stereo gain routines: each side's gain steps by its
-// delta only where that side ramps.
-template <bool kStereo, bool kRampLeft, bool kRampRight>
-void StereoGains(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float dgL, float gR,
-                 float dgR) {
-  using F = Frames<kStereo>;
-  const float* s = F::At(b, bf);
+// delta only where that side ramps. A mono source gives both sides.
+template <Layout L, bool kRampLeft, bool kRampRight>
+void StereoGains(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float dgL,
+                 float gR, float dgR) {
+  const std::int64_t c = Stride<L>(b);
+  constexpr std::int64_t kRight = L == Layout::kMono ? 0 : 1;
+  const float* s = Samples(b) + c * bf;
   out += 2 * static_cast<std::int64_t>(of);
   for (LONG i = 0; i < count; ++i) {
-    out[2 * i] = F::Left(s, i) * gL;
-    out[2 * i + 1] = F::Right(s, i) * gR;
+    out[2 * i] = s[c * i] * gL;
+    out[2 * i + 1] = s[c * i + kRight] * gR;
     if constexpr (kRampLeft) gL += dgL;
     if constexpr (kRampRight) gR += dgR;
   }
 }
-template <bool kStereo>
+template <Layout L>
 void ToStereo(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float gR) {
-  StereoGains<kStereo, false, false>(out, of, b, bf, count, gL, 0.0f, gR, 0.0f);
+  StereoGains<L, false, false>(out, of, b, bf, count, gL, 0.0f, gR, 0.0f);
 }
-template <bool kStereo>
+template <Layout L>
 void ToStereoRamps(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float dgL,
                    float gR, float dgR) {
-  StereoGains<kStereo, true, true>(out, of, b, bf, count, gL, dgL, gR, dgR);
+  StereoGains<L, true, true>(out, of, b, bf, count, gL, dgL, gR, dgR);
 }
-template <bool kStereo>
+template <Layout L>
 void ToStereoRampRight(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float gR,
                        float dgR) {
-  StereoGains<kStereo, false, true>(out, of, b, bf, count, gL, 0.0f, gR, dgR);
+  StereoGains<L, false, true>(out, of, b, bf, count, gL, 0.0f, gR, dgR);
 }
-template <bool kStereo>
+template <Layout L>
 void ToStereoRampLeft(float* out, LONG of, const SampleBlock* b, LONG bf, LONG count, float gL, float dgL,
                       float gR) {
-  StereoGains<kStereo, true, false>(out, of, b, bf, count, gL, dgL, gR, 0.0f);
+  StereoGains<L, true, false>(out, of, b, bf, count, gL, dgL, gR, 0.0f);
 }
 
 // ---- envelopes ----
 
-template <int kChannels>
+// Every channel of each frame takes the frame's envelope value.
+template <Layout L>
 void EnvelopeFrom(const float* e, SampleBlock* b, LONG blockFrame, LONG count) {
   if (count <= 0) return;
-  float* s = Samples(b) + kChannels * static_cast<std::int64_t>(blockFrame);
+  const std::int64_t c = Stride<L>(b);
+  float* s = Samples(b) + c * blockFrame;
   for (LONG i = 0; i < count; ++i)
-    for (int c = 0; c < kChannels; ++c) s[kChannels * i + c] *= e[i];
+    for (std::int64_t k = 0; k < c; ++k) s[c * i + k] *= e[i];
 }
-template <int kChannels>
+template <Layout L>
 void ApplyEnvelopeN(const float* envelope, SampleBlock* b, LONG envelopeIndex, LONG count) {
   if (count <= 0) return;
-  EnvelopeFrom<kChannels>(envelope + envelopeIndex, b, 0, count);
+  EnvelopeFrom<L>(envelope + envelopeIndex, b, 0, count);
 }
-template <int kChannels>
-void ApplyEnvelopeAtN(const float* envelope, SampleBlock* b, LONG blockFrame, LONG envelopeIndex, LONG count) {
+template <Layout L>
+void ApplyEnvelopeAtN(const float* envelope, SampleBlock* b, LONG blockFrame, LONG envelopeIndex,
+                      LONG count) {
   if (count <= 0) return;
-  EnvelopeFrom<kChannels>(envelope + envelopeIndex, b, blockFrame, count);
+  EnvelopeFrom<L>(envelope + envelopeIndex, b, blockFrame, count);
+}
+
+template <Layout L>
+void SetMixRoutines(SampleRoutines& r) {
+  r.GainToMono = ToMono<L>;
+  r.GainToMonoRamp = ToMonoRamp<L>;
+  r.GainToStereo = ToStereo<L>;
+  r.GainToStereoRamps = ToStereoRamps<L>;
+  r.GainToStereoRampRight = ToStereoRampRight<L>;
+  r.GainToStereoRampLeft = ToStereoRampLeft<L>;
+  r.ApplyEnvelope = ApplyEnvelopeN<L>;
+  r.ApplyEnvelopeAt = ApplyEnvelopeAtN<L>;
 }
 
 std::atomic<BYTE> g_silence{0};
@@ -210,7 +233,7 @@ LONG SampleTypeFromFormat(const WAVEFORMATEX& f) {
 }
 
 bool IsSupportedSampleLayout(const WAVEFORMATEX& f) {
-  if (f.nChannels < 1 || f.nChannels > 2) return false;
+  if (f.nChannels < 1 || f.nChannels > kMaxSourceChannels) return false;
   const unsigned container = f.nBlockAlign % f.nChannels == 0 ? f.nBlockAlign / f.nChannels : 0;
   if (f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) return f.wBitsPerSample == 32 && container == 4;
   switch (f.wBitsPerSample) {
@@ -225,24 +248,12 @@ bool IsSupportedSampleLayout(const WAVEFORMATEX& f) {
 
 SampleRoutines SelectSampleRoutines(const WAVEFORMATEX& f, LONG sampleType) {
   SampleRoutines r;
-  if (f.nChannels == 1) {
-    r.GainToMono = MonoToMono;
-    r.GainToMonoRamp = MonoToMonoRamp;
-    r.GainToStereo = ToStereo<false>;
-    r.GainToStereoRamps = ToStereoRamps<false>;
-    r.GainToStereoRampRight = ToStereoRampRight<false>;
-    r.GainToStereoRampLeft = ToStereoRampLeft<false>;
-    r.ApplyEnvelope = ApplyEnvelopeN<1>;
-    r.ApplyEnvelopeAt = ApplyEnvelopeAtN<1>;
+  if (f.nChannels <= 1) {
+    SetMixRoutines<Layout::kMono>(r);
+  } else if (f.nChannels == 2) {
+    SetMixRoutines<Layout::kStereo>(r);
   } else {
-    r.GainToMono = StereoToMono;
-    r.GainToMonoRamp = StereoToMonoRamp;
-    r.GainToStereo = ToStereo<true>;
-    r.GainToStereoRamps = ToStereoRamps<true>;
-    r.GainToStereoRampRight = ToStereoRampRight<true>;
-    r.GainToStereoRampLeft = ToStereoRampLeft<true>;
-    r.ApplyEnvelope = ApplyEnvelopeN<2>;
-    r.ApplyEnvelopeAt = ApplyEnvelopeAtN<2>;
+    SetMixRoutines<Layout::kWide>(r);
   }
   const unsigned container = f.nChannels != 0 ? f.nBlockAlign / f.nChannels : 0;
   r.ToFloat = ToFloatNone;

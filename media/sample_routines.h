@@ -59,12 +59,19 @@ struct SampleRoutines {
 // tags 255.
 LONG SampleTypeFromFormat(const WAVEFORMATEX& format);
 
+// The most channels a source may have. A wider source plays its first two
+// channels as left and right; the engine's read blocks, the clip effects and
+// the frames of the fast copy are sized for this many.
+constexpr WORD kMaxSourceChannels = 8;
+
 // True when the engine can hold the samples of this PCM or float format:
-// 1 or 2 channels and a sample size it converts (8, 16, 20/24 packed, 24 or
+// 1 to kMaxSourceChannels channels and a sample size it converts (8, 16, 20/24 packed, 24 or
 // 32 in 4 bytes, 32-bit float). Other tags are not judged here.
 bool IsSupportedSampleLayout(const WAVEFORMATEX& format);
 
-// The routines for a source of this format and sample type.
+// The routines for a source of this format and sample type: the mono ones
+// for one channel, else the stereo ones, which take channels 1 and 2 of each
+// frame as left and right and step by the whole frame.
 SampleRoutines SelectSampleRoutines(const WAVEFORMATEX& format, LONG sampleType);
 
 // Format code for peak scanning, level meters and the clip pages: 1 8-bit,

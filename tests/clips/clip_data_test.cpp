@@ -223,6 +223,9 @@ TEST_F(ClipDataTest, DescriptionsOfPictureAndSound) {
       {"mono.wav", [](const std::string& p) { WriteWave(p, 22050, 1, 8, 500); }, false, "No Video",
        "22050,8,mono"},
       {"song.mid", [](const std::string& p) { WriteMidi(p); }, true, "No Video", "Midi sound"},
+      // A wider file plays its first two channels; the text tells how many it has.
+      {"six.wav", [](const std::string& p) { WriteWave(p, 48000, 6, 16, 500); }, false, "No Video",
+       "48000,16,6 channels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

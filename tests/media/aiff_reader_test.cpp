@@ -160,7 +160,7 @@ TEST(AiffReader, RefusedFiles) {
   };
   const std::vector<Case> cases = {
       {"12-bit", AiffFile(1, 12, 8000, Bytes(800, 0)), 6},
-      {"three channels", AiffFile(3, 16, 8000, Bytes(1200, 0)), 6},
+      {"nine channels", AiffFile(9, 16, 8000, Bytes(1800, 0)), 6},
       {"no channels", AiffFile(0, 16, 8000, Bytes(800, 0)), 6},
       {"rate zero", AiffFile(1, 16, 0, Bytes(800, 0)), 6},
       {"short COMM", shortComm, 6},
@@ -181,6 +181,9 @@ TEST(AiffReader, RefusedFiles) {
     EXPECT_EQ(AudioData::OpenShared(path.c_str()), nullptr);
     TReadWave reader(path.c_str());
     EXPECT_EQ(reader.error, c.error);
+    EXPECT_EQ(reader.refusal, std::string(c.name) == "nine channels"
+                                  ? "The sound has 9 channels; at most 8 can be read."
+                                  : "");
   }
   EXPECT_EQ(SharedSourceCount(), 0);
 }

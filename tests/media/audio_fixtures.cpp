@@ -143,11 +143,15 @@ std::vector<float> DecodeAll(AudioData* source, LONG blockFrames) {
   if (source == nullptr) return all;
   EXPECT_TRUE(source->BeginRead());
   const std::int64_t total = source->LengthInSamples();
-  // Room for two float channels per frame, as the engine's blocks have.
-  std::vector<float> memory(static_cast<std::size_t>(blockFrames) * 2);
+  // Room for the source's frames as floats, as the engine's blocks have, and
+  // not a byte more: a routine that runs past it is caught under ASan.
+  const WAVEFORMATEX& f = *source->format;
+  const DWORD frameBytes = std::max<DWORD>(8, BlockFrameBytes(f.nChannels, f.nBlockAlign));
+  std::vector<float> memory(static_cast<std::size_t>(blockFrames) * frameBytes / 4);
   SampleBlock block;
   block.data = memory.data();
   block.capacity = blockFrames;
+  block.bytes = static_cast<DWORD>(memory.size() * 4);
   for (std::int64_t at = 0; at < total; at += blockFrames) {
     const LONG n = static_cast<LONG>(std::min<std::int64_t>(blockFrames, total - at));
     const LONG held = source->ReadBlock(&block, at, n);

@@ -203,6 +203,25 @@ TEST(AviAudio, DecodesAcrossChunksAndRecLists) {
   }
 }
 
+// Sound of four channels, read in blocks that straddle its chunks: the
+// samples run on in the file's order.
+TEST(AviAudio, FourChannelsDecodeAcrossChunks) {
+  RecordingHooks hooks;
+  TempFolder folder;
+  AviSpec spec;
+  spec.streams = {{"vids", Bytes(40, 0)}, {"auds", Pcm16Strf(4, 8000)}};
+  for (int k = 0; k < 6; ++k) {
+    spec.chunks.push_back({"00dc", Bytes(100, 0xAB)});
+    spec.chunks.push_back({"01wb", Counting(440 * k, 440)});
+  }
+  AudioData* s = AudioData::OpenShared(folder.Write("four.avi", AviFile(spec)).c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->format->nChannels, 4);
+  EXPECT_EQ(s->LengthInSamples(), 6u * 110);
+  EXPECT_EQ(DecodeAll(s, 250), CountingFloats(6 * 440));
+  s->Release();
+}
+
 TEST(AviAudio, AudioChunkIdFollowsTheStreamNumber) {
   RecordingHooks hooks;
   TempFolder folder;
@@ -247,8 +266,8 @@ TEST(AviAudio, RefusedFiles) {
   videoOnly.streams = {{"vids", Bytes(40, 0)}};
   videoOnly.chunks = {{"00dc", Bytes(100, 0)}};
   AviSpec noChunks = Interleaved(Index::kNone, 0);
-  AviSpec threeChannels = Interleaved(Index::kNone);
-  threeChannels.streams[1].strf = FmtBody(1, 3, 8000, 16, 6);
+  AviSpec nineChannels = Interleaved(Index::kNone);
+  nineChannels.streams[1].strf = FmtBody(1, 9, 8000, 16, 18);
   AviSpec shortStrf = Interleaved(Index::kNone);
   shortStrf.streams[1].strf.resize(12);
   Bytes cut = AviFile(Interleaved(Index::kNone));
@@ -256,7 +275,7 @@ TEST(AviAudio, RefusedFiles) {
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"no audio stream", AviFile(videoOnly)},
       {"audio stream without chunks", AviFile(noChunks)},
-      {"three channels", AviFile(threeChannels)},
+      {"nine channels", AviFile(nineChannels)},
       {"short strf", AviFile(shortStrf)},
       {"cut in the header", cut},
       {"a WAVE file", WaveFile(FmtBody(1, 1, 8000, 16, 2), Bytes(100, 0))},

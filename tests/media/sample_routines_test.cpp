@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -178,6 +179,73 @@ TEST(Envelopes, MultiplyFromTheirIndexAndIgnoreEmptyCounts) {
   EXPECT_EQ(stereo, (std::vector<float>{0.5f, 1, 6, 8, 50, 60}));
 }
 
+// A source of more than two channels: ToFloat converts every channel; the
+// stereo routines take channels 1 and 2 of each frame as left and right and
+// step by the whole frame; envelopes reach every channel. The block's memory
+// ends with its last frame (7 channels of 24 bits packed in 3 bytes), so that
+// a routine reading or writing past it is caught under ASan.
+TEST(WideSources, SevenChannelsOf24BitsUpToTheEndOfTheirMemory) {
+  constexpr LONG kFrames = 300;  // 2100 samples: several chunks of the conversion
+  constexpr int kChannels = 7;
+  const WAVEFORMATEX f = Format(1, kChannels, 24, kChannels * 3);
+  ASSERT_TRUE(IsSupportedSampleLayout(f));
+  const LONG type = SampleTypeFromFormat(f);
+  const SampleRoutines r = SelectSampleRoutines(f, type);
+  // Sample c of frame i is 16 i + c on the 16-bit scale.
+  auto value = [](LONG i, int c) { return static_cast<float>(16 * i + c); };
+  std::unique_ptr<float[]> memory(new float[kFrames * kChannels]);
+  BYTE* raw = reinterpret_cast<BYTE*>(memory.get());
+  for (LONG i = 0; i < kFrames; ++i)
+    for (int c = 0; c < kChannels; ++c) {
+      const std::uint32_t v = static_cast<std::uint32_t>(16 * i + c) << 8;  // 24-bit value
+      BYTE* p = raw + (i * kChannels + c) * 3;
+      p[0] = static_cast<BYTE>(v);
+      p[1] = static_cast<BYTE>(v >> 8);
+      p[2] = static_cast<BYTE>(v >> 16);
+    }
+  SampleBlock b;
+  b.data = memory.get();
+  b.requested = b.held = b.capacity = kFrames;
+  b.bytes = kFrames * kChannels * 4;
+  b.format = BlockFormatOf(f);
+  r.ToFloat(&b);
+  EXPECT_EQ(b.format.nBlockAlign, kChannels * 4);
+  for (LONG i = 0; i < kFrames; ++i)
+    for (int c = 0; c < kChannels; ++c) ASSERT_EQ(memory[i * kChannels + c], value(i, c)) << i << " " << c;
+
+  // The last two frames, from block frame kFrames - 2 on.
+  const LONG at = kFrames - 2;
+  std::vector<float> out(6, 99);
+  r.GainToStereo(out.data(), 1, &b, at, 2, 1.0f, 2.0f);
+  EXPECT_EQ(out, (std::vector<float>{99, 99, value(at, 0), 2 * value(at, 1), value(at + 1, 0),
+                                     2 * value(at + 1, 1)}));
+  r.GainToStereoRamps(out.data(), 0, &b, at, 2, 1.0f, 1.0f, 0.0f, 0.5f);
+  EXPECT_EQ(out, (std::vector<float>{value(at, 0), 0, 2 * value(at + 1, 0), 0.5f * value(at + 1, 1),
+                                     value(at + 1, 0), 2 * value(at + 1, 1)}));
+  r.GainToStereoRampLeft(out.data(), 0, &b, at, 2, 0.0f, 1.0f, 1.0f);
+  EXPECT_EQ(out[2], value(at + 1, 0));
+  EXPECT_EQ(out[3], value(at + 1, 1));
+  r.GainToStereoRampRight(out.data(), 0, &b, at, 2, 1.0f, 0.0f, 1.0f);
+  EXPECT_EQ(out[0], value(at, 0));
+  EXPECT_EQ(out[1], 0.0f);
+  EXPECT_EQ(out[3], value(at + 1, 1));
+  r.GainToMono(out.data(), 0, &b, at, 2, 2.0f);
+  EXPECT_EQ(out[0], value(at, 0) + value(at, 1));
+  EXPECT_EQ(out[1], value(at + 1, 0) + value(at + 1, 1));
+  r.GainToMonoRamp(out.data(), 0, &b, at, 2, 0.0f, 2.0f);
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[1], value(at + 1, 0) + value(at + 1, 1));
+
+  // Envelopes: every channel of the frame, up to the last one in memory.
+  const float env[] = {0.5f, 2.0f};
+  r.ApplyEnvelopeAt(env, &b, kFrames - 1, 1, 1);
+  for (int c = 0; c < kChannels; ++c)
+    EXPECT_EQ(memory[(kFrames - 1) * kChannels + c], 2 * value(kFrames - 1, c));
+  r.ApplyEnvelope(env, &b, 0, 1);
+  for (int c = 0; c < kChannels; ++c) EXPECT_EQ(memory[c], 0.5f * value(0, c));
+  EXPECT_EQ(memory[kChannels], value(1, 0));
+}
+
 TEST(SampleTypeOfFormat, Codes) {
   EXPECT_EQ(SampleTypeOfFormat(Format(1, 1, 8, 1)), 1);
   EXPECT_EQ(SampleTypeOfFormat(Format(1, 2, 16, 4)), 2);
@@ -197,7 +265,11 @@ TEST(SampleTypes, FromFormatAndSupportedLayouts) {
   EXPECT_EQ(SampleTypeFromFormat(Format(1, 1, 24, 3)), kSampleLittleEndian);
   EXPECT_EQ(SampleTypeFromFormat(Format(2, 1, 4, 256)), kSampleUnusable);
   EXPECT_TRUE(IsSupportedSampleLayout(Format(1, 2, 24, 8)));
-  EXPECT_FALSE(IsSupportedSampleLayout(Format(1, 3, 16, 6)));   // three channels
+  EXPECT_TRUE(IsSupportedSampleLayout(Format(1, 3, 16, 6)));
+  EXPECT_TRUE(IsSupportedSampleLayout(Format(1, 7, 24, 21)));
+  EXPECT_TRUE(IsSupportedSampleLayout(Format(3, 8, 32, 32)));
+  EXPECT_FALSE(IsSupportedSampleLayout(Format(1, 9, 16, 18)));  // past the most channels
+  EXPECT_FALSE(IsSupportedSampleLayout(Format(1, 7, 24, 24)));  // neither 3 nor 4 bytes a sample
   EXPECT_FALSE(IsSupportedSampleLayout(Format(1, 0, 16, 2)));   // none
   EXPECT_FALSE(IsSupportedSampleLayout(Format(1, 2, 16, 2)));   // block align too small
   EXPECT_FALSE(IsSupportedSampleLayout(Format(1, 1, 16, 8)));   // block align too large

@@ -118,6 +118,35 @@ TEST(WaveOverview, StereoSilenceIsFlatAndFloatFullScaleIsTheTop) {
   }
 }
 
+// A source of more channels shows its first two: the overview's blocks come
+// from channels 1 and 2 of each frame, whatever the frame's width.
+TEST(WaveOverview, AWiderSourceShowsItsFirstTwoChannels) {
+  TempFolder folder;
+  for (WORD channels : {3, 5, 8}) {
+    SCOPED_TRACE(channels);
+    // 16-bit: channel 1 at full scale, channel 2 at minus full scale, the
+    // others at a third value each frame.
+    std::vector<int> v;
+    for (int i = 0; i < 2000; ++i) {
+      v.insert(v.end(), {32767, -32768});
+      for (int c = 2; c < channels; ++c) v.push_back(256 * (c + 10));
+    }
+    HeldSource s(folder.Write("wide" + std::to_string(channels) + ".wav",
+                              WaveFile(FmtBody(1, channels, 8000, 16, 2 * channels), Le16Samples(v))));
+    ASSERT_NE(s.data, nullptr);
+    FillWaveform(s.data);
+    ASSERT_EQ(s->peakByteCount, 2000);
+    EXPECT_EQ(Block(s->peakBlock1, 2000), std::vector<BYTE>(2000, 255));
+    EXPECT_EQ(Block(s->peakBlock2, 2000), std::vector<BYTE>(2000, 0));
+    // Close up, every channel of a frame, as in the file.
+    std::vector<BYTE> out(channels, 99);
+    ScanPeaks(s.data, out.data(), 7, 1);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[channels - 1], 128 + 10 + channels - 1);
+  }
+}
+
 TEST(WaveOverview, ScanPeaksGivesEightBitValuesOfEveryLayout) {
   TempFolder folder;
   struct Case {

@@ -65,13 +65,13 @@ std::vector<Encoding> Encodings() {
   };
 }
 
-TEST(WaveReader, DecodesEverySampleFormatMonoAndStereo) {
+TEST(WaveReader, DecodesEverySampleFormatOfOneToEightChannels) {
   RecordingHooks hooks;
   TempFolder folder;
   const int kFrames = 2500;  // crosses several engine blocks
   for (const Encoding& e : Encodings()) {
-    for (std::uint16_t channels : {1, 2}) {
-      SCOPED_TRACE(std::string(e.name) + (channels == 1 ? " mono" : " stereo"));
+    for (std::uint16_t channels : {1, 2, 3, 7, 8}) {
+      SCOPED_TRACE(std::string(e.name) + " of " + std::to_string(channels) + " channels");
       ByteWriter data;
       std::vector<double> expected;
       for (int i = 0; i < kFrames * channels; ++i) {
@@ -133,7 +133,8 @@ TEST(WaveReader, MalformedHeadersGiveErrorSixAndNoSource) {
   const std::vector<Malformed> cases = {
       {"short fmt", WaveFile(fmt14, someData)},
       {"no channels", WaveFile(FmtBody(1, 0, 8000, 16, 2), someData)},
-      {"three channels", WaveFile(FmtBody(1, 3, 8000, 16, 6), someData)},
+      {"nine channels", WaveFile(FmtBody(1, 9, 8000, 16, 18), someData)},
+      {"65535 channels", WaveFile(FmtBody(1, 65535, 8000, 8, 65535), someData)},
       {"no bytes per second", WaveFile(FmtBody(1, 1, 0, 16, 2), someData)},
       {"no block align", WaveFile(FmtBody(1, 1, 8000, 16, 0), someData)},
       {"block align below the samples", WaveFile(FmtBody(1, 2, 8000, 16, 2), someData)},
@@ -156,6 +157,14 @@ TEST(WaveReader, MalformedHeadersGiveErrorSixAndNoSource) {
     TReadWave reader(path.c_str());
     EXPECT_EQ(reader.error, 6);
   }
+  // Past the channels the engine takes, the refusal names the count.
+  const std::string nine = folder.Write("nine.wav", WaveFile(FmtBody(1, 9, 8000, 16, 18), someData));
+  EXPECT_EQ(AudioData::OpenShared(nine.c_str()), nullptr);
+  EXPECT_EQ(AudioData::LastRefusal(), "The sound has 9 channels; at most 8 can be read.");
+  EXPECT_EQ(
+      AudioData::OpenShared(folder.Write("none.wav", WaveFile(FmtBody(1, 0, 8000, 16, 2), someData)).c_str()),
+      nullptr);
+  EXPECT_EQ(AudioData::LastRefusal(), "");
 }
 
 TEST(WaveReader, EmptyDataOrMissingFileGiveNoSource) {

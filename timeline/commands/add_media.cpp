@@ -200,14 +200,15 @@ void MainTimeLineWindow::AddFile(char* path, int32_t time) {
   const bool wave = HasExtension(path, ".WAV");
   auto takeSoundFormat = [&] {
     if (s.audio->format && !ProjectHas(kKindAudio)) {
-      host.SetAudioFormat(static_cast<int32_t>(s.audio->format->nSamplesPerSec), s.audio->format->nChannels,
-                          s.audio->GetSampleType());
+      // A wider source plays as stereo: the project takes two channels of it.
+      host.SetAudioFormat(static_cast<int32_t>(s.audio->format->nSamplesPerSec),
+                          std::min<int32_t>(s.audio->format->nChannels, 2), s.audio->GetSampleType());
     }
   };
   if (wave) {
     s.audio = AudioData::OpenShared(path);
     if (!s.audio) {
-      ErrorBox(HWindow, kErrInvalidFormat, caption, path);
+      ErrorBoxWithReason(HWindow, kErrInvalidFormat, caption, path, AudioData::LastRefusal());
       return;
     }
     if (!s.audio->IsDirectFormat()) takeSoundFormat();

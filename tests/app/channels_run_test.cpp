@@ -1,0 +1,194 @@
+// Sound files of more than two channels, as sox and ffmpeg write them, open
+// as clips without a message and play as stereo: channel 1 left, channel 2
+// right. The unattended WAVE export of a project of one such clip equals
+// sox's "remix 1 2" of the file (ffmpeg's pan for an AVI's sound).
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "program_fixture.h"
+
+namespace apptest {
+namespace {
+
+using Samples = std::vector<int16_t>;
+
+Samples AsSamples(const std::string& bytes) {
+  Samples s(bytes.size() / 2);
+  std::memcpy(s.data(), bytes.data(), s.size() * 2);
+  return s;
+}
+
+// A file's sound as 16-bit stereo samples, through sox (remix 1 2 keeps the
+// first two channels; without dither, so that 16-bit sound stays as it is).
+Samples SoxStereo(const std::string& path) {
+  std::string raw;
+  EXPECT_TRUE(Shell("sox -D " + Quoted(path) + " -t raw -e signed-integer -b 16 -L - remix 1 2", &raw))
+      << path;
+  return AsSamples(raw);
+}
+
+Samples FfmpegStereo(const std::string& path) {
+  std::string raw;
+  EXPECT_TRUE(Shell(
+      "ffmpeg -v error -i " + Quoted(path) + " -map 0:a:0 -af 'pan=stereo|c0=c0|c1=c1' -f s16le -", &raw))
+      << path;
+  return AsSamples(raw);
+}
+
+int LargestDifference(const Samples& a, const Samples& b) {
+  int most = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+  return most;
+}
+
+class ManyChannels : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (!HaveTool("sox")) GTEST_SKIP() << "sox makes and reads the files";
+  }
+
+  // A second of a different tone on each of channels channels, written by
+  // sox with its options (for example "-b 24"): every channel tells apart.
+  std::string SoxTones(const std::string& name, int channels, const std::string& options) {
+    std::string tones;
+    for (int c = 0; c < channels; ++c) tones += " sine " + std::to_string(300 + 170 * c);
+    const std::string path = File(name);
+    EXPECT_TRUE(Shell("sox -D -n -r 44100 -c " + std::to_string(channels) + " " + options + " " +
+                      Quoted(path) + " synth 1" + tones + " vol 0.9"))
+        << name;
+    return path;
+  }
+
+  // Adds media as a clip of a new project (no box may come up), runs the
+  // program's unattended WAVE export of it, and returns what it wrote.
+  Samples Exported(const std::string& media) {
+    const std::string project = media + ".tml", out = media + ".out.wav";
+    Start();
+    // A 16-bit stereo project at the files' rate, whatever an earlier clip
+    // of an 8-bit file left in the settings.
+    App().SetAudioFormat(44100, 2, 2);
+    const std::size_t before = boxes_->shown.size();  // what start-up showed
+    MakeProject(project, {media});
+    EXPECT_EQ(boxes_->shown.size(), before) << media << ": " << boxes_->shown.back().text;
+    Stop();
+    std::string errors;
+    EXPECT_EQ(RunProgram(Quoted(project) + " /wave " + Quoted(out), &errors), 0) << errors;
+    std::string info;
+    EXPECT_TRUE(Shell("sox --i -c " + Quoted(out), &info));
+    EXPECT_EQ(std::atoi(info.c_str()), 2) << media;
+    return SoxStereo(out);
+  }
+};
+
+// The files of a user: 6-channel 16-bit and 4-channel 24-bit WAVE
+// (sox writes both as WAVE_FORMAT_EXTENSIBLE), a 4-channel AIFF, and an AVI
+// with 4-channel PCM sound from ffmpeg.
+TEST_F(ManyChannels, FilesOfSoxAndFfmpegExportAsTheirFirstTwoChannels) {
+  const std::string six = SoxTones("six.wav", 6, "-b 16");
+  const Samples expected = SoxStereo(six);
+  ASSERT_EQ(expected.size(), 2u * 44100);
+  EXPECT_EQ(Exported(six), expected) << "16-bit sound is exported bit for bit";
+  // Played, the engine's reader thread reads the file into its own blocks.
+  std::string errors;
+  EXPECT_EQ(RunProgram(Quoted(six + ".tml") + " /play", &errors,
+                       "KOBRIX_AUDIO_RECORD=" + Quoted(File("played.wav")) + " "),
+            0)
+      << errors;
+  Samples played = SoxStereo(File("played.wav"));
+  ASSERT_GE(played.size(), expected.size() * 9 / 10);
+  played.resize(std::min(played.size(), expected.size()));
+  EXPECT_TRUE(played == Samples(expected.begin(), expected.begin() + played.size()))
+      << "the played sound differs by up to " << LargestDifference(played, expected);
+
+  const std::string aiff = SoxTones("four.aiff", 4, "-b 16");
+  EXPECT_EQ(Exported(aiff), SoxStereo(aiff));
+
+  const std::string wide = SoxTones("four24.wav", 4, "-b 24");
+  const Samples wideExpected = SoxStereo(wide);
+  const Samples wideGot = Exported(wide);
+  ASSERT_EQ(wideGot.size(), wideExpected.size());
+  EXPECT_LE(LargestDifference(wideGot, wideExpected), 1) << "24-bit sound cut to 16 bits";
+
+  if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg makes the film";
+  const std::string avi = File("four.avi");
+  ASSERT_TRUE(
+      Shell("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=f=440:r=44100 "
+            "-f lavfi -i sine=f=700:r=44100 -t 1 -filter_complex "
+            "'[1:a][2:a]amerge=inputs=2,pan=4c|c0=c0|c1=c1|c2=0.5*c0|c3=0.5*c1[a]' "
+            "-map 0:v -map '[a]' -c:v mjpeg -c:a pcm_s16le " +
+            Quoted(avi)));
+  const Samples aviExpected = FfmpegStereo(avi);
+  ASSERT_EQ(aviExpected.size(), 2u * 44100);
+  EXPECT_EQ(Exported(avi), aviExpected);
+}
+
+// Every channel count from 3 to 8 in every sample type the engine holds.
+// 16-bit sound comes out bit for bit; the others, cut to the project's 16
+// bits, within one step of sox's own cut. A channel taken from the wrong
+// place in the frame differs by far more.
+TEST_F(ManyChannels, EveryCountAndSampleTypeExportsChannelsOneAndTwo) {
+  struct Type {
+    const char* name;
+    const char* options;
+    bool exact;
+  };
+  const Type types[] = {
+      {"u8", "-b 8 -e unsigned-integer", false},
+      {"s16", "-b 16", true},
+      {"s24", "-b 24", false},
+      {"s24in32", "-b 32", false},  // made 24 bits in 4 bytes below
+      {"s32", "-b 32", false},
+      {"float", "-b 32 -e floating-point", false},
+  };
+  for (int channels = 3; channels <= 8; ++channels) {
+    for (const Type& t : types) {
+      const std::string name = std::string(t.name) + "-" + std::to_string(channels) + ".wav";
+      SCOPED_TRACE(name);
+      const std::string path = SoxTones(name, channels, t.options);
+      const Samples expected = SoxStereo(path);
+      if (std::strcmp(t.name, "s24in32") == 0) {
+        // The same samples stated as 24 bits in 4-byte containers (the
+        // fmt record's bits per sample; sox's record is extensible, its
+        // container size the same), read as the top 24 bits.
+        std::string bytes = ReadFile(path);
+        const std::size_t fmt = bytes.find("fmt ");
+        ASSERT_NE(fmt, std::string::npos);
+        bytes[fmt + 8 + 14] = 24;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+      }
+      ASSERT_EQ(expected.size(), 2u * 44100);
+      const Samples got = Exported(path);
+      ASSERT_EQ(got.size(), expected.size());
+      if (t.exact) {
+        EXPECT_TRUE(got == expected) << "differs by up to " << LargestDifference(got, expected);
+      } else {
+        EXPECT_LE(LargestDifference(got, expected), 1);
+      }
+    }
+  }
+}
+
+// A file of more channels than the engine takes is refused when it is
+// added, and the box says how many it has.
+TEST_F(ManyChannels, AFileOfTooManyChannelsIsRefusedWithItsCount) {
+  const std::string path = SoxTones("nine.wav", 9, "-b 16");
+  Start();
+  const std::size_t before = boxes_->shown.size();
+  char name[MAX_PATH];
+  std::snprintf(name, sizeof name, "%s", path.c_str());
+  TimeLine().AddFile(name, 0);
+  Pump();
+  ASSERT_EQ(boxes_->shown.size(), before + 1);
+  EXPECT_EQ(boxes_->shown.back().text,
+            "File '" + path + "' has invalid format\nThe sound has 9 channels; at most 8 can be read.");
+  Stop();
+}
+
+}  // namespace
+}  // namespace apptest
