@@ -299,8 +299,10 @@ TEST_F(SimulatedBoard, AScriptClosesLinesThroughTheRuntimeFolder) {
     if (c.result == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       EXPECT_EQ(result.load(), -1) << "ended by a line it does not wait on";
-      BOARD(vdc_CancelWaitGPIEvent)(1, 0);
+    } else {
+      for (int i = 0; i < 2000 && result.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (result.load() < 0) BOARD(vdc_CancelWaitGPIEvent)(1, 0);
     waiter.join();
     EXPECT_EQ(result.load(), c.result);
     EXPECT_EQ(BOARD(vdc_GetState)(), c.result);

@@ -204,6 +204,7 @@ TEST_F(GpiWaitTest, TheMonitorsLineButtonStartsThePlayers) {
     beeps = TakeBeeps();
     GuiClick(monitor, button(1).x, button(1).y);
     EXPECT_TRUE(PumpUntil([&] { return Closed(d); }));
+    if (!Closed(d)) GuiPressKey(VK_ESCAPE);
   }));
   EXPECT_EQ(waitingFace, GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(otherFace, GetSysColor(COLOR_BTNFACE));
