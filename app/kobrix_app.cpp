@@ -33,6 +33,7 @@
 #include "model/time_code.h"
 #include "model/ui_string_ids.h"
 #include "model/ui_strings.h"
+#include "video/velmora_api.h"
 #include "model/undo_history.h"
 #include "platform/core/locations.h"
 #include "platform/core/paths.h"
@@ -195,6 +196,8 @@ void kobrix32App::InitMainWindow() {
   // The hidden window through which other instances and outside programs
   // reach this one.
   if (TheVelmoraMessager == nullptr) (new VelmoraMessager(ProgramMessagerHost()))->Create();
+  // The simulated board's monitor, hidden until the board is used.
+  ShowVelmoraMonitor();
   TEBitmapInit::LoadStockBitmaps(ProgramInstance());
   if (CommandLineMode != kModeNone) nCmdShow = SW_SHOWMINIMIZED;
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/board/board_monitor.h"
+
 VelmoraApiTable VelmoraApi;
 HMODULE VelmoraLibraryModule = nullptr;
 bool VelmoraBoardAvailable = false;
@@ -66,4 +68,8 @@ bool InitVelmoraAPIClass::IsLoaded() {
 
 void SetVelmoraLibraryName(const char* name) {
   LibraryName() = name != nullptr ? name : "";
+}
+
+void ShowVelmoraMonitor() {
+  vlmsim::ShowBoardMonitor([] { return VelmoraLibraryModule; });
 }

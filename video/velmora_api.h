@@ -70,6 +70,9 @@ class InitVelmoraAPIClass {
 // The library's name as LoadLibrary takes it ("VLMINTER.DLL", found beside
 // the program); tests name another file. The name is copied.
 void SetVelmoraLibraryName(const char* name);
+// Brings up the simulated board's monitor window (on the main thread) when
+// the library loaded is the simulation; nothing with any other library.
+void ShowVelmoraMonitor();
 
 // The loaded library, null while none is.
 extern HMODULE VelmoraLibraryModule;

@@ -4,6 +4,7 @@
 
 #include "model/time_code.h"
 #include "model/timeline_view.h"
+#include "platform/board/board_monitor.h"
 #include "platform/core/sync.h"
 #include "platform/core/threads.h"
 #include "platform/core/time.h"
@@ -198,12 +199,15 @@ bool WaitDialog::ClickOn(int id, const TPoint& point) {
 }
 
 // The dialog holds the mouse: a click reaches the buttons only through here.
+// A click on the board's monitor is the board's, not the program's.
 void WaitDialog::EvLButtonDown(UINT, const TPoint& point) {
+  TPoint screen = point;
+  ClientToScreen(screen);
   if (ClickOn(IDCANCEL, point)) {
     Cancel();
   } else if (ClickOn(IDOK, point)) {
     Ok();
-  } else {
+  } else if (!vlmsim::BoardMonitorTakesClick(screen)) {
     MessageBeep(MB_ICONEXCLAMATION);
   }
 }
@@ -233,6 +237,8 @@ WaitGPIDialog::WaitGPIDialog(HWND parent, int32_t parts, TimeLinePlayers* player
 void WaitGPIDialog::SetupItems() {
   const char* name = TheVelmoraDevice.GetGPIName(line);
   ::SetDlgItemText(HWindow, kWaitGpiLineName, name != nullptr ? name : "");
+  // The board's monitor, where the line can be closed, shows while it waits.
+  ShowVelmoraMonitor();
 }
 
 void WaitGPIDialog::Wait() {

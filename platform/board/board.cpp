@@ -1,14 +1,18 @@
 #include "platform/board/board.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/board/board_resources.h"
+#include "platform/core/locations.h"
 #include "platform/core/sync.h"
 #include "platform/core/time.h"
 
@@ -18,6 +22,10 @@ namespace {
 constexpr int kKeyMemory = 262144;
 constexpr std::size_t kLogLimit = 65536;
 constexpr int kFieldMs = 20;
+// The file of the runtime folder in which a script closes GPI lines, and how
+// often a wait looks at it.
+constexpr const char* kClosedLinesFile = "gpi";
+constexpr DWORD kClosedLinesPollMs = 10;
 
 uint8_t Clip(int v) {
   return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -65,14 +73,10 @@ Board::~Board() {
 // --- Resources -------------------------------------------------------------------
 
 int Board::Register(int n) {
-  {
-    std::lock_guard<std::mutex> hold(monitorLock_);
-    if (!monitorOwned_) {
-      monitorOwned_ = true;
-      monitorOwner_ = std::this_thread::get_id();
-    }
-  }
-  return TakeResource(n, getpid()) ? 1 : 0;
+  if (!TakeResource(n, getpid())) return 0;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (n >= 0 && n < 32) held_ |= 1u << n;
+  return 1;
 }
 
 int Board::IsRegistered(int n) {
@@ -81,15 +85,15 @@ int Board::IsRegistered(int n) {
 
 int Board::Unregister(int n) {
   GiveResource(n, getpid());
+  std::lock_guard<std::mutex> hold(lock_);
+  if (n >= 0 && n < 32) held_ &= ~(1u << n);
   return 1;
 }
 
 int Board::UnregisterAll() {
   GiveAllResources(getpid());
-  {
-    std::lock_guard<std::mutex> hold(monitorLock_);
-    monitorWanted_ = false;
-  }
+  std::lock_guard<std::mutex> hold(lock_);
+  held_ = 0;
   return 1;
 }
 
@@ -490,14 +494,17 @@ int Board::RunAfterWaitGPI(int line, int fields) {
     // A line raised before the wait began is taken at once.
     if (g.outcome != 1) g.outcome = 0;
   }
+  const std::string closed = RuntimeFolder() + "/" + kClosedLinesFile;
   for (;;) {
+    TakeClosedLines(closed);
     {
       std::lock_guard<std::mutex> hold(lock_);
       if (g.outcome != 0) break;
     }
     const DWORD passed = timeGetTime() - began;
     if (passed >= timeout) break;
-    WaitForSingleObject(g.event, timeout - passed);
+    // A line closed from outside is seen within a poll.
+    WaitForSingleObject(g.event, std::min<DWORD>(timeout - passed, kClosedLinesPollMs));
   }
   std::lock_guard<std::mutex> hold(lock_);
   const bool start = g.outcome == 1;
@@ -505,6 +512,35 @@ int Board::RunAfterWaitGPI(int line, int fields) {
   g.waiting = false;
   if (start) StartOutput();
   return start ? 1 : 0;
+}
+
+void Board::TakeClosedLines(const std::string& file) {
+  struct stat st {};
+  if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 || st.st_uid != getuid()) return;
+  // Moved away before it is read, so that a line closed meanwhile makes a
+  // new file instead of being lost with this one.
+  const std::string taken = file + "." + std::to_string(getpid());
+  if (rename(file.c_str(), taken.c_str()) != 0) return;
+  char text[256];
+  ssize_t got = 0;
+  const int fd = open(taken.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    got = read(fd, text, sizeof text - 1);
+    close(fd);
+  }
+  unlink(taken.c_str());
+  if (got <= 0) return;
+  text[got] = '\0';
+  // Line numbers 0 to 3 apart by anything else: "0", "1 3", "2,0".
+  std::lock_guard<std::mutex> hold(lock_);
+  for (ssize_t i = 0; i < got; ++i) {
+    const bool alone = (i == 0 || !std::isdigit(static_cast<unsigned char>(text[i - 1]))) &&
+                       !std::isdigit(static_cast<unsigned char>(text[i + 1]));
+    if (alone && text[i] >= '0' && text[i] <= '3') {
+      gpi_[text[i] - '0'].outcome = 1;
+      SetEvent(gpi_[text[i] - '0'].event);
+    }
+  }
 }
 
 int Board::CancelWaitGPI(int line, int run) {
@@ -520,6 +556,20 @@ bool Board::GPIWaiting(int line) {
   if (line < 0 || line > 3) return false;
   std::lock_guard<std::mutex> hold(lock_);
   return gpi_[line].waiting;
+}
+
+bool Board::InUse() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (held_ != 0) return true;
+  for (const Gpi& g : gpi_) {
+    if (g.seized || g.waiting) return true;
+  }
+  return false;
+}
+
+uint64_t Board::PictureSerial() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return pictureSerial_;
 }
 
 void Board::RaiseGPI(int line) {
@@ -597,42 +647,6 @@ int Board::GetLastPicture(uint32_t* pixels, int max, int* width, int* height) {
   const int n = static_cast<int>(picture_.size());
   if (pixels != nullptr) std::copy_n(picture_.begin(), std::min(n, std::max(max, 0)), pixels);
   return n;
-}
-
-int Board::CaptureMonitor(uint32_t* pixels, int max, int* width, int* height) {
-  RefreshMonitor();
-  std::lock_guard<std::mutex> hold(monitorLock_);
-  if (!monitorOwned_ || std::this_thread::get_id() != monitorOwner_) return 0;
-  std::vector<uint32_t> shown;
-  int w = 0, h = 0;
-  if (!monitor_.Capture(&shown, &w, &h)) return 0;
-  if (width != nullptr) *width = w;
-  if (height != nullptr) *height = h;
-  const int n = static_cast<int>(shown.size());
-  if (pixels != nullptr) std::copy_n(shown.begin(), std::min(n, std::max(max, 0)), pixels);
-  return n;
-}
-
-void Board::RefreshMonitor() {
-  std::lock_guard<std::mutex> hold(monitorLock_);
-  if (!monitorOwned_ || std::this_thread::get_id() != monitorOwner_) return;
-  std::vector<uint32_t> picture;
-  int w = 0, h = 0;
-  {
-    std::lock_guard<std::mutex> board(lock_);
-    if (pictureSerial_ == monitorSerial_ && monitorWanted_) return;
-    if (!monitorWanted_) {
-      monitorWanted_ = true;
-      monitorSerial_ = pictureSerial_;
-      monitor_.Hide();
-      return;
-    }
-    monitorSerial_ = pictureSerial_;
-    picture = picture_;
-    w = width_;
-    h = height_;
-  }
-  monitor_.Show(picture, w, h);
 }
 
 }  // namespace vlmsim

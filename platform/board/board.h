@@ -9,10 +9,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/board/board_monitor.h"
 #include "platform/board/vlminter.h"
 #include "platform/core/types.h"
 
@@ -81,14 +81,14 @@ class Board {
   void SetDrain(bool drain);
   void RaiseGPI(int line);
   bool GPIWaiting(int line);
+  // Whether this process holds a resource or a GPI line (the monitor shows
+  // while it does).
+  bool InUse();
+  // Counts the pictures shown, so that a monitor knows when to fetch one.
+  uint64_t PictureSerial();
   int GetAddDataLog(VlmSimAnnouncement* records, int max);
   void ClearAddDataLog();
   int GetLastPicture(uint32_t* pixels, int max, int* width, int* height);
-  int CaptureMonitor(uint32_t* pixels, int max, int* width, int* height);
-
-  // Called by the entries: when the caller owns the monitor window, brings
-  // it up to date.
-  void RefreshMonitor();
 
  private:
   struct Piece {
@@ -119,6 +119,8 @@ class Board {
   void Tick();
   void ShowGroup(const Group& group);
   void LatchStill();
+  // Raises the lines that a script closed through the runtime folder's file.
+  void TakeClosedLines(const std::string& file);
   uint8_t RingByte(int64_t at) const { return fifo_[static_cast<std::size_t>(at % fifoSize_)]; }
   DWORD TickTime(int64_t tick) const;
 
@@ -158,6 +160,7 @@ class Board {
   uint64_t pictureSerial_ = 0;
 
   Gpi gpi_[4];
+  uint32_t held_ = 0;  // the resources this process registered (bit n: resource n)
 
   // The playout thread and the handshake of the driven clock.
   HANDLE wake_ = nullptr;
@@ -166,14 +169,6 @@ class Board {
   uint64_t served_ = 0;    // seen by the playout's last pass
   std::condition_variable caughtUp_;
   std::thread playout_;
-
-  // The monitor: owned by the first thread that took a resource.
-  std::mutex monitorLock_;
-  std::thread::id monitorOwner_;
-  bool monitorOwned_ = false;
-  uint64_t monitorSerial_ = 0;
-  bool monitorWanted_ = true;
-  Monitor monitor_;
 };
 
 }  // namespace vlmsim

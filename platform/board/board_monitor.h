@@ -1,31 +1,30 @@
-// The monitor window: what the board's output shows, in an SDL window of
-// the program's own SDL. Only used on the thread that owns SDL's video (the
-// program's main thread, which pumps it), and only when the program has
-// started SDL's video: under the headless display there is no window.
+// The simulated board's monitor: a window of the program's window layer
+// that shows what the board's output shows and, below the picture, the
+// board's four GPI lines as buttons. A button, or the keys 1 to 4 (F1 to F4)
+// while the window has the focus, closes its line for a moment, as the
+// switch wired to a real board's GPI input would: a wait on that line then
+// starts the play. The window reads the board only through the simulation's
+// control entries, found in the library that library() returns each time
+// (null while none is loaded; a library without them shows no monitor). It
+// shows itself while the program holds a board resource or a GPI line, and
+// hides when it holds none.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-struct SDL_Window;
+#include "platform/core/dynlib.h"
+#include "platform/gui/user_types.h"
 
 namespace vlmsim {
 
-class Monitor {
- public:
-  Monitor() = default;
-  ~Monitor();
-  Monitor(const Monitor&) = delete;
-  Monitor& operator=(const Monitor&) = delete;
-
-  // Shows a picture of width x height (0x00RRGGBB, top row first).
-  void Show(const std::vector<uint32_t>& pixels, int width, int height);
-  void Hide();
-  // The window's pixels as the display has them.
-  bool Capture(std::vector<uint32_t>* pixels, int* width, int* height);
-
- private:
-  SDL_Window* window_ = nullptr;
-};
+// Makes the monitor window when there is none, on the calling thread (the
+// program's main thread, at start-up), and brings it up to date: at once on
+// its own thread, through its queue from any other. Afterwards it keeps
+// itself up to date on a timer.
+void ShowBoardMonitor(HMODULE (*library)());
+// The monitor window; null when there is none.
+HWND BoardMonitorWindow();
+// A left click at a screen point that another window holds the mouse for
+// (a wait dialog captures it): true when the point lies on the visible
+// monitor, which then takes the click as its own.
+bool BoardMonitorTakesClick(POINT screen);
 
 }  // namespace vlmsim

@@ -1,21 +1,15 @@
 // The library's entries: those the board needs do its work, the others
-// answer 0. Each entry keeps the monitor window up to date when the thread
-// that owns it calls.
+// answer 0.
 #include "platform/board/board.h"
 #include "platform/board/board_resources.h"
 #include "platform/board/vlminter.h"
 
 namespace {
 
-// The board; when the call is done, the monitor is brought up to date.
+// The board that answers the entries.
 class EntryScope {
  public:
-  EntryScope() : board_(vlmsim::Board::Get()) {}
-  ~EntryScope() { board_.RefreshMonitor(); }
-  vlmsim::Board* operator->() { return &board_; }
-
- private:
-  vlmsim::Board& board_;
+  vlmsim::Board* operator->() { return &vlmsim::Board::Get(); }
 };
 
 }  // namespace
@@ -212,8 +206,7 @@ void vlmsim_ClearAddDataLog() { vlmsim::Board::Get().ClearAddDataLog(); }
 int vlmsim_GetLastPicture(uint32_t* pixels, int max, int* width, int* height) {
   return vlmsim::Board::Get().GetLastPicture(pixels, max, width, height);
 }
-int vlmsim_CaptureMonitor(uint32_t* pixels, int max, int* width, int* height) {
-  return vlmsim::Board::Get().CaptureMonitor(pixels, max, width, height);
-}
+uint32_t vlmsim_PictureSerial() { return static_cast<uint32_t>(vlmsim::Board::Get().PictureSerial()); }
+int vlmsim_InUse() { return vlmsim::Board::Get().InUse() ? 1 : 0; }
 
 }  // extern "C"

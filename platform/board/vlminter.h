@@ -27,12 +27,16 @@
 //   no longer runs holds nothing.
 // - GPI lines 0 to 3: vdc_RunAfterWaitGPI ends when its line is raised
 //   (starting the output), when its time-out in fields (20 ms each) passes,
-//   or when vdc_CancelWaitGPIEvent ends it.
-// - Under the sdl display the frames shown appear in a monitor window on the
-//   program's own SDL: the board never calls SDL from its own threads, only
-//   from the thread that took its resources first (the program's main thread,
-//   which also pumps SDL), whenever that thread calls into the board; the
-//   window layer passes over the events of windows it does not know.
+//   or when vdc_CancelWaitGPIEvent ends it. A line is raised by the monitor
+//   window's buttons and keys, by vlmsim_RaiseGPI, and from outside by
+//   writing its number into the file "gpi" of the runtime folder
+//   ($XDG_RUNTIME_DIR/kobrix/gpi): a wait looks at it every 10 ms and takes
+//   it whole (a later write makes a new file), raising every line 0 to 3
+//   that it names; it stays there until a wait takes it.
+// - The frames shown and the GPI lines appear in the monitor window
+//   (board_monitor.h), a window of the program's window layer that reads the
+//   board through the control entries below; the library itself draws
+//   nothing.
 #pragma once
 
 #include <cstdint>
@@ -245,7 +249,9 @@ void vlmsim_ClearAddDataLog();
 // top row first: copies at most max pixels and returns the pixel count, 0
 // when nothing was shown.
 int vlmsim_GetLastPicture(uint32_t* pixels, int max, int* width, int* height);
-// The monitor window as the display shows it, read back from SDL on the
-// thread that owns it (0 when there is no window).
-int vlmsim_CaptureMonitor(uint32_t* pixels, int max, int* width, int* height);
+// Counts the pictures shown on the output, so that the monitor fetches a
+// picture only when it changed.
+uint32_t vlmsim_PictureSerial();
+// Whether this process holds a board resource or a GPI line.
+int vlmsim_InUse();
 }

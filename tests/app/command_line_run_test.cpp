@@ -115,6 +115,17 @@ class CommandLineRun : public ProgramTest {
     if (ended && WIFEXITED(status)) answer.status = WEXITSTATUS(status);
     return answer;
   }
+  // What the device played (played.wav) holds the tone from its start.
+  void ExpectPlayedTheTone() {
+    std::string log;
+    ASSERT_TRUE(Shell("sox '" + File("played.wav") + "' '" + File("head.wav") + "' trim 0 2.9", &log)) << log;
+    ASSERT_TRUE(Shell("sox '" + File("tone.wav") + "' '" + File("tonehead.wav") + "' trim 0 2.9", &log)) << log;
+    std::string peak;
+    ASSERT_TRUE(Shell("sox -m -v 1 '" + File("head.wav") + "' -v -1 '" + File("tonehead.wav") +
+                          "' -n stat 2>&1 | grep 'Maximum amplitude' | awk '{print $3}'",
+                      &peak));
+    EXPECT_LT(std::stod(peak), 0.001);
+  }
   int Kobrix(const std::string& args, std::string* output = nullptr, const std::string& environment = "") {
     std::string text;
     const bool ok =
@@ -164,14 +175,31 @@ TEST_F(CommandLineRun, PlayPlaysTheProjectAndEnds) {
   const std::string project = Project(false);
   std::string log;
   ASSERT_EQ(Kobrix("'" + project + "' /play", &log, "KOBRIX_AUDIO_RECORD='" + File("played.wav") + "'"), 0) << log;
-  // What the device played holds the tone from its start.
-  ASSERT_TRUE(Shell("sox '" + File("played.wav") + "' '" + File("head.wav") + "' trim 0 2.9", &log)) << log;
-  ASSERT_TRUE(Shell("sox '" + File("tone.wav") + "' '" + File("tonehead.wav") + "' trim 0 2.9", &log)) << log;
-  std::string peak;
-  ASSERT_TRUE(Shell("sox -m -v 1 '" + File("head.wav") + "' -v -1 '" + File("tonehead.wav") +
-                    "' -n stat 2>&1 | grep 'Maximum amplitude' | awk '{print $3}'",
-                    &peak));
-  EXPECT_LT(std::stod(peak), 0.001);
+  ExpectPlayedTheTone();
+}
+
+// Waiting for GPI input 0, the run plays once a script closes the line the
+// way a board's user does from outside: by writing its number into the
+// runtime folder's "gpi" file while the program waits. The file is taken.
+TEST_F(CommandLineRun, PlayAfterGpiPlaysOnceTheLineIsClosed) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox is not installed";
+  const std::string project = Project(false);
+  const std::string gpi = runtime_.path() + "/kobrix/gpi";
+  std::string log;
+  int status = -1;
+  std::thread run([&] {
+    status = Kobrix("'" + project + "' /playgpi0", &log, "KOBRIX_AUDIO_RECORD='" + File("played.wav") + "'");
+  });
+  // Once the program is there (its runtime folder made), as a script would.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (access((runtime_.path() + "/kobrix").c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(Shell("echo 0 > '" + gpi + "'"));
+  run.join();
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_NE(access(gpi.c_str(), F_OK), 0) << "the closed line was not taken";
+  ExpectPlayedTheTone();
 }
 
 // An unattended export exits with 0 exactly when its whole file is there;

@@ -134,30 +134,85 @@ inline char ThreadState(pid_t thread) {
   return nameEnd != nullptr && nameEnd[1] == ' ' ? nameEnd[2] : 'R';
 }
 
-// Whether a thread of the round is at work: running or waiting for a
-// processor (R), in the kernel (D), or stopped by a debugger. The round's
-// threads are the one that runs its step and every one born since the
-// round began (not in before, which is sorted), but for skip. A busy
-// machine leaves them runnable; only a wait leaves them all asleep (S).
-// Threads that were there before the round are not judged: one busy with
-// work of its own says nothing of whether the round's wait has ended.
-inline bool AnyThreadOfTheRoundAtWork(pid_t stepper, const std::vector<pid_t>& before, pid_t skip) {
-  const std::vector<pid_t> now = ThreadIds();
-  if (now.empty()) return true;  // cannot tell: never counted as idle
-  for (const pid_t thread : now) {
-    if (thread == skip) continue;
-    if (thread != stepper && std::binary_search(before.begin(), before.end(), thread)) continue;
-    const char state = ThreadState(thread);
-    if (state != 0 && state != 'S' && state != 'Z' && state != 'X' && state != 'I') return true;
+// How often a thread gave up the processor of its own accord: each wait it
+// went into counts one, so a thread whose count stands still and that is
+// asleep is still in the same wait. -1 when it has ended.
+inline long long VoluntarySwitches(pid_t thread) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/self/task/%d/status", static_cast<int>(thread));
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return -1;
+  char text[4096];
+  const ssize_t got = read(file, text, sizeof(text) - 1);
+  close(file);
+  if (got <= 0) return -1;
+  text[got] = '\0';
+  const char* field = std::strstr(text, "\nvoluntary_ctxt_switches:");
+  return field != nullptr ? std::atoll(field + std::strlen("\nvoluntary_ctxt_switches:")) : -1;
+}
+
+// Running, waiting for a processor, in the kernel, or stopped by a debugger:
+// anything but a wait. A busy machine leaves a thread with work runnable.
+inline bool AtWork(char state) {
+  return state != 0 && state != 'S' && state != 'Z' && state != 'X' && state != 'I';
+}
+
+// A thread asleep in one wait: where it was, and how often it had waited.
+struct Sleeper {
+  pid_t thread;
+  long long switches;
+};
+
+// The threads asleep now (but for the skipped ones), each in its wait.
+inline std::vector<Sleeper> Sleepers(pid_t skip1, pid_t skip2) {
+  std::vector<Sleeper> asleep;
+  for (const pid_t thread : ThreadIds()) {
+    if (thread == skip1 || thread == skip2) continue;
+    const long long switches = VoluntarySwitches(thread);
+    if (switches >= 0 && ThreadState(thread) == 'S') asleep.push_back({thread, switches});
+  }
+  return asleep;
+}
+
+// The threads asleep in the same wait at both looks: the waiters of a round.
+// A thread busy with work of its own, even one that naps every millisecond,
+// is not among them.
+inline std::vector<Sleeper> StillInTheirWait(const std::vector<Sleeper>& first, const std::vector<Sleeper>& second) {
+  std::vector<Sleeper> same;
+  for (const Sleeper& s : second) {
+    for (const Sleeper& f : first) {
+      if (f.thread == s.thread && f.switches == s.switches) same.push_back(s);
+    }
+  }
+  return same;
+}
+
+// Whether a waiter has left the wait it was in: it waited again since,
+// it is awake, or it has ended.
+inline bool LeftItsWait(const Sleeper& waiter) {
+  const char state = ThreadState(waiter.thread);
+  if (state == 0) return true;
+  const long long switches = VoluntarySwitches(waiter.thread);
+  return switches < 0 || switches != waiter.switches || AtWork(state);
+}
+
+// Whether a thread born since the round began (not in before, which is
+// sorted; but for skip) is at work.
+inline bool AnyNewThreadAtWork(const std::vector<pid_t>& before, pid_t skip) {
+  for (const pid_t thread : ThreadIds()) {
+    if (thread == skip || std::binary_search(before.begin(), before.end(), thread)) continue;
+    if (AtWork(ThreadState(thread))) return true;
   }
   return false;
 }
 
-// The round's threads asleep this long, in at least this many looks, while
-// a step runs: the step waits for a time-out or for nothing.
+// How long the threads must have kept to their wait before a step, to count
+// as its waiters.
+constexpr std::chrono::milliseconds kWaiterLook{5};
+// A step that has woken none of its waiters, while neither it nor a thread
+// it made works, this long in all: its wake-up was lost.
 constexpr std::chrono::milliseconds kIdleSpan{50};
-constexpr int kIdleLooks = 10;
-// Asleep this long: a wait that may never end; the program ends there.
+// This long: a wait that may never end; the program ends there.
 constexpr std::chrono::seconds kStuck{2};
 
 }  // namespace wake_rounds
@@ -165,20 +220,22 @@ constexpr std::chrono::seconds kStuck{2};
 // Runs rounds of step, each after its own prepare (not timed), for a step
 // that should be over at once, such as waking a thread. Two faults, two
 // checks:
-// - A lost wake-up: its wait ends only by a time-out, or never. Meanwhile
-//   the round's threads all sleep (the one that runs step and those born
-//   since the round's prepare began: start the threads that take part in
-//   it there), while a woken thread, however long a busy machine holds it
-//   back, is runnable. So a round in which they all slept for a while
-//   fails, however quick the other rounds were, and slowness alone never
-//   gets there; threads of the process that were there before the round
-//   are not judged, so one busy with work of its own hides nothing. (For
-//   steps that wait on nothing outside this process.)
+// - A lost wake-up: the waiting thread is never woken, and its wait ends
+//   only by a time-out, or never. The round's waiters are the threads that
+//   sat in one wait through a short look before the step (whoever made them
+//   and whenever); a waiter leaves its wait when it is woken, however long
+//   a busy machine then holds it back or it works afterwards. A round fails
+//   when its step sat, in all, a while without having woken any waiter and
+//   without working itself (runnable, which a busy machine leaves it) or
+//   through a thread it made: polling for the end or blocked, it counts as
+//   idle; a thread born since the round's prepare began that is at work
+//   counts as its work. Slowness alone never gets there. A thread of the process that
+//   naps every millisecond is no waiter, so it hides nothing; one that
+//   sleeps for longer and wakes by its own timer during the step could.
 // - A stall in the code that every round meets: a busy machine holds back
 //   only some rounds, so the quickest round must be under quick.
-// A round that sleeps on, or still runs after hangGuard, cannot be
-// abandoned (its thread is blocked for good): the program ends there with
-// the failure.
+// A round that sits on, or still runs after hangGuard, cannot be abandoned
+// (its thread is blocked for good): the program ends there with the failure.
 inline testing::AssertionResult EndsAtOnceInEveryRound(
     int rounds, const std::function<void()>& prepare, const std::function<void()>& step,
     std::chrono::milliseconds quick = std::chrono::milliseconds(200),
@@ -188,8 +245,10 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
   std::condition_variable changed;
   int round = 0;
   bool running = false, finished = false;
-  std::vector<pid_t> before;  // the threads there before this round began
+  std::vector<pid_t> before;                  // the threads there before this round's prepare
+  std::vector<wake_rounds::Sleeper> waiters;  // those of them in a wait
   const auto stepper = static_cast<pid_t>(syscall(SYS_gettid));
+  pid_t watcher = 0;
   std::vector<Clock::duration> idle(static_cast<std::size_t>(std::max(rounds, 0)), Clock::duration::zero());
   std::thread watch([&] {
     const auto self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -200,43 +259,60 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
       std::_Exit(1);
     };
     std::unique_lock<std::mutex> hold(lock);
+    watcher = self;
+    changed.notify_all();
     for (;;) {
       changed.wait(hold, [&] { return running || finished; });
       if (finished) return;
       const int watched = round;
       const std::vector<pid_t> others = before;
+      const std::vector<wake_rounds::Sleeper> waiting = waiters;
       const auto began = Clock::now();
-      Clock::time_point asleepSince{};
-      int looks = 0;
+      auto last = began;
+      bool lastIdle = false;
+      bool woken = false;
+      Clock::duration sat = Clock::duration::zero();
       while (running && round == watched) {
         hold.unlock();
-        const bool atWork = wake_rounds::AnyThreadOfTheRoundAtWork(stepper, others, self);
+        if (!woken) {
+          for (const wake_rounds::Sleeper& w : waiting) woken = woken || wake_rounds::LeftItsWait(w);
+        }
+        const bool atWork = woken || wake_rounds::AtWork(wake_rounds::ThreadState(stepper)) ||
+                            wake_rounds::AnyNewThreadAtWork(others, self);
         const auto now = Clock::now();
         hold.lock();
         if (!running || round != watched) break;
-        if (atWork) {
-          looks = 0;
-        } else if (looks++ == 0) {
-          asleepSince = now;
-        } else if (looks >= wake_rounds::kIdleLooks) {
-          idle[static_cast<std::size_t>(watched)] =
-              std::max(idle[static_cast<std::size_t>(watched)], now - asleepSince);
-          if (now - asleepSince >= wake_rounds::kStuck) stop(watched, "sleeps on, all its threads asleep");
+        if (!atWork && lastIdle) {
+          sat += now - last;
+          idle[static_cast<std::size_t>(watched)] = sat;
+          if (sat >= wake_rounds::kStuck) stop(watched, "sits on, no waiter woken");
         }
+        lastIdle = !atWork;
+        last = now;
         if (now - began >= hangGuard) stop(watched, "still runs after the hang guard");
         changed.wait_for(hold, std::chrono::milliseconds(1));
       }
     }
   });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return watcher != 0; });
+  }
   auto quickest = std::chrono::nanoseconds::max();
   int done = 0;
   for (; done < rounds; ++done) {
     std::vector<pid_t> threads = wake_rounds::ThreadIds();
     prepare();
     if (testing::Test::HasFatalFailure()) break;
+    // Who waits as the step begins: asleep in the same wait at two looks.
+    const std::vector<wake_rounds::Sleeper> first = wake_rounds::Sleepers(stepper, watcher);
+    std::this_thread::sleep_for(wake_rounds::kWaiterLook);
+    std::vector<wake_rounds::Sleeper> asleep =
+        wake_rounds::StillInTheirWait(first, wake_rounds::Sleepers(stepper, watcher));
     {
       std::lock_guard<std::mutex> hold(lock);
       before = std::move(threads);
+      waiters = std::move(asleep);
       round = done;
       running = true;
     }
@@ -263,7 +339,7 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
       return testing::AssertionFailure()
              << "round " << r + 1 << " of " << rounds << " sat "
              << cpu_time::Ms(idle[static_cast<std::size_t>(r)])
-             << " ms with all its threads asleep: a lost wake-up that a time-out ended";
+             << " ms without waking a waiter: a lost wake-up that a time-out ended";
   if (quickest >= quick)
     return testing::AssertionFailure()
            << "the quickest of " << rounds << " rounds took " << cpu_time::Ms(quickest) << " ms, not under "

@@ -1,6 +1,8 @@
 // The wake-up rounds helper against a stand-in waiter whose waker may
 // forget it: a lost wake-up fails its round and a kept one passes, also
-// beside a thread of the same process that is busy with work of its own.
+// beside a thread of the same process that is busy with work of its own,
+// and whether the waiter was made in the round or long before it, the step
+// blocks or polls for the end, and the woken waiter works on a while.
 #include "support/time_bounds.h"
 
 #include <gmock/gmock.h>
@@ -103,6 +105,125 @@ INSTANTIATE_TEST_SUITE_P(BesideABusyThread, WakeRoundsTest,
                                          Case{100, 1}),
                          [](const testing::TestParamInfo<Case>& info) {
                            return "Busy" + std::to_string(info.param.busyPercent) +
+                                  (info.param.lostRound < 0 ? "AllWoken" : "OneLost");
+                         });
+
+// A worker made once, before all rounds, that waits to be told (or for its
+// time-out), works a while, says it is done and waits again.
+class Worker {
+ public:
+  explicit Worker(std::chrono::milliseconds work) : work_(work), thread_([this] { Run(); }) {}
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      quit_ = true;
+      told_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Until it sits in its wait (a guard against a hang while it comes there).
+  bool Ready() {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (waiting_ && id_ != 0 && wake_rounds::ThreadState(id_) == 'S') return true;
+      }
+      if (Clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void Tell(bool notify) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      told_ = true;
+      done_ = false;
+    }
+    if (notify) wake_.notify_one();
+  }
+  void AwaitBlocking() {
+    std::unique_lock<std::mutex> hold(lock_);
+    ended_.wait(hold, [&] { return done_; });
+  }
+  void AwaitPolling() {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (done_) return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    id_ = static_cast<pid_t>(syscall(SYS_gettid));
+    while (!quit_) {
+      waiting_ = true;
+      wake_.wait_for(hold, std::chrono::milliseconds(300), [&] { return told_; });
+      waiting_ = false;
+      if (!told_) continue;
+      told_ = false;
+      hold.unlock();
+      const auto start = Clock::now();
+      while (Clock::now() - start < work_) {
+      }
+      hold.lock();
+      done_ = true;
+      ended_.notify_all();
+    }
+  }
+
+  std::chrono::milliseconds work_;
+  std::mutex lock_;
+  std::condition_variable wake_, ended_;
+  bool told_ = false, done_ = false, waiting_ = false, quit_ = false;
+  pid_t id_ = 0;
+  std::thread thread_;
+};
+
+struct EarlyCase {
+  bool stepPolls;
+  int workMs;      // after it was woken
+  int lostRound;   // from 0; -1: none
+};
+
+class EarlyWorkerTest : public testing::TestWithParam<EarlyCase> {};
+
+TEST_P(EarlyWorkerTest, TheWakeUpIsJudgedNotTheWorkAfterIt) {
+  const EarlyCase c = GetParam();
+  Worker worker{std::chrono::milliseconds(c.workMs)};
+  int round = 0;
+  const testing::AssertionResult result = EndsAtOnceInEveryRound(
+      3, [&] { ASSERT_TRUE(worker.Ready()); },
+      [&] {
+        worker.Tell(round++ != c.lostRound);
+        if (c.stepPolls) {
+          worker.AwaitPolling();
+        } else {
+          worker.AwaitBlocking();
+        }
+      });
+  if (c.lostRound < 0) {
+    EXPECT_TRUE(result);
+  } else {
+    EXPECT_FALSE(result);
+    EXPECT_THAT(result.message(),
+                testing::HasSubstr("round " + std::to_string(c.lostRound + 1) + " of 3 sat"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MadeBeforeTheRounds, EarlyWorkerTest,
+                         testing::Values(EarlyCase{false, 0, 1}, EarlyCase{true, 0, 1}, EarlyCase{false, 80, -1},
+                                         EarlyCase{true, 80, -1}, EarlyCase{true, 0, -1}),
+                         [](const testing::TestParamInfo<EarlyCase>& info) {
+                           return std::string(info.param.stepPolls ? "StepPolls" : "StepBlocks") + "Works" +
+                                  std::to_string(info.param.workMs) + "Ms" +
                                   (info.param.lostRound < 0 ? "AllWoken" : "OneLost");
                          });
 

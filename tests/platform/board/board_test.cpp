@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,6 +246,68 @@ TEST_F(SimulatedBoard, AGpiWaitEndsOnItsLineItsTimeOutOrACancel) {
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(input, 0);
   EXPECT_EQ(BOARD(vdc_GetGPIInfo)(4, name, 255, &closed, &input), 0);
+}
+
+// A script closes lines by writing their numbers into the runtime folder's
+// file "gpi", at any moment: a wait takes the file whole within its poll,
+// and starts on its own line; a file naming other lines leaves the wait on.
+TEST_F(SimulatedBoard, AScriptClosesLinesThroughTheRuntimeFolder) {
+  TestFolder runtime{"kobrix-gpi"};
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+  const std::string file = runtime.path() + "/kobrix/gpi";
+  auto write = [&](const char* text) {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  auto exists = [&] { return access(file.c_str(), F_OK) == 0; };
+  struct Case {
+    const char* name;
+    const char* text;
+    bool beforeTheWait;
+    int result;  // of the wait on line 1
+  } cases[] = {
+      {"its line", "1\n", false, 1},
+      {"among others", "3 1,0", false, 1},
+      {"before the wait began", "1", true, 1},
+      {"other lines only", "0 2 13", false, 0},
+      {"no line", "x\n", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unload();
+    Load();
+    BOARD(vlmsim_SetClockDriven)(0);  // the poll runs on real time
+    Prepare();
+    BOARD(vdc_FreeGPI)(1);
+    ASSERT_EQ(BOARD(vdc_SeizeGPI)(1), 1);
+    // The wait makes the runtime folder; a file written before it waits
+    // there until a wait takes it.
+    std::filesystem::create_directories(runtime.path() + "/kobrix");
+    std::filesystem::permissions(runtime.path() + "/kobrix", std::filesystem::perms::owner_all);
+    if (c.beforeTheWait) write(c.text);
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = BOARD(vdc_RunAfterWaitGPI)(1, 50 * 60); });
+    // (A file there before may end it before it is seen waiting.)
+    for (int i = 0; i < 10000 && BOARD(vlmsim_GPIWaiting)(1) == 0 && result.load() < 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!c.beforeTheWait) write(c.text);
+    // Taken whole within a few polls, whatever it named.
+    for (int i = 0; i < 2000 && exists(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(exists());
+    if (c.result == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(result.load(), -1) << "ended by a line it does not wait on";
+    } else {
+      for (int i = 0; i < 2000 && result.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (result.load() < 0) BOARD(vdc_CancelWaitGPIEvent)(1, 0);
+    waiter.join();
+    EXPECT_EQ(result.load(), c.result);
+    EXPECT_EQ(BOARD(vdc_GetState)(), c.result);
+    BOARD(vdc_FreeGPI)(1);
+  }
 }
 
 // The other instance is this test program started again: a child forked

@@ -63,14 +63,6 @@ std::vector<uint32_t> BoardLibrary::Picture(int* width, int* height) {
   return pixels;
 }
 
-std::vector<uint32_t> BoardLibrary::CaptureMonitor(int* width, int* height) {
-  auto get = BOARD_CONTROL(vlmsim_CaptureMonitor);
-  const int n = get(nullptr, 0, width, height);
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(n));
-  if (n > 0) get(pixels.data(), n, width, height);
-  return pixels;
-}
-
 #undef BOARD_CONTROL
 
 // --- The peer instance ----------------------------------------------------------------

@@ -43,7 +43,6 @@ class BoardLibrary {
   void ClearLog();
   // The picture on the output; empty when none was shown.
   std::vector<uint32_t> Picture(int* width = nullptr, int* height = nullptr);
-  std::vector<uint32_t> CaptureMonitor(int* width, int* height);
   bool Registered(int resource) { return VelmoraApi.vdc_is_registered(resource) != 0; }
 
  private:

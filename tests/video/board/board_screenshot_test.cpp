@@ -1,13 +1,18 @@
-// The board's output: the frames it shows, and under the sdl display its
-// monitor window as the display has it (under Xvfb, read back from SDL and
-// kept as board_monitor_sdl.png in the screenshot folder).
+// The board's output: the frames it shows, and its monitor window with the
+// GPI lines (under Xvfb kept as board_monitor_sdl.png in the screenshot
+// folder).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "board_player_fixture.h"
 #include "model/time_code.h"
+#include "platform/board/board_monitor.h"
+#include "platform/gui/gui.h"
 #include "platform/gui/gui_driver.h"
 #include "platform/gui/png_writer.h"
 
@@ -59,6 +64,8 @@ TEST_F(BoardScreenshot, TheMonitorShowsTheFramesTheBoardPlays) {
   WriteBoardAvi(path, spec);
   AVIVideoData* v = Use(path);
   ASSERT_NE(Board(), nullptr);
+  // As the program's start-up does.
+  ShowVelmoraMonitor();
 
   // A still of frame 0, then a play on to frame 3.
   TheVideoPlayer->ShowOnBoard(v, 0, nullptr);
@@ -79,15 +86,42 @@ TEST_F(BoardScreenshot, TheMonitorShowsTheFramesTheBoardPlays) {
   EXPECT_EQ(picture[10 * kWidth + 10], still[10 * kWidth + 3 * kWidth / 8 + 10]);
   EXPECT_EQ(picture[10 * kWidth + 5 * kWidth / 8 + 10], 0xFFFFFFu);
 
-  std::vector<uint32_t> shown = library_->CaptureMonitor(&w, &h);
+  // The monitor window shows that picture above the four GPI lines, a line
+  // waited on marked; its button closes the line and ends the wait.
+  ASSERT_NE(VelmoraApi.vdc_SeizeGPI(0), 0);
+  std::atomic<int> waited{-1};
+  std::thread waiter([&] { waited = VelmoraApi.vdc_RunAfterWaitGPI(0, 50 * 60); });
+  const HWND monitor = vlmsim::BoardMonitorWindow();
+  ASSERT_NE(monitor, nullptr);
+  RECT client{};
+  auto shows = [&](int x, int y) {
+    const uint32_t p = picture[static_cast<std::size_t>(y) * kWidth + x];
+    const COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    return GuiReadPixel(monitor, (client.right - kWidth) / 2 + x, y) == c;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    GuiPumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    GetClientRect(monitor, &client);
+  } while (!(IsWindowVisible(monitor) && library_->GPIWaiting(0) && shows(10, 10) &&
+             GuiReadPixel(monitor, 9, client.bottom - 15) == GetSysColor(COLOR_HIGHLIGHT)) &&
+           std::chrono::steady_clock::now() < until);
+  for (const POINT p : {POINT{10, 10}, POINT{kWidth - 10, 1}, POINT{kWidth / 2, kHeight / 2}, POINT{5, kHeight - 1}})
+    EXPECT_TRUE(shows(p.x, p.y)) << p.x << "," << p.y;
+  EXPECT_EQ(GuiReadPixel(monitor, 9, client.bottom - 15), GetSysColor(COLOR_HIGHLIGHT));
   if (std::string(GuiBackendName()) == "sdl") {
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    EXPECT_TRUE(shown == picture);
-    EXPECT_TRUE(WritePng(ShotPath("board_monitor"), shown.data(), w, h));
-  } else {
-    EXPECT_TRUE(shown.empty());  // no display: no monitor
+    EXPECT_TRUE(GuiSaveScreenshot(monitor, ShotPath("board_monitor")));
   }
+  GuiClick(monitor, client.right / 8, client.bottom - 15);
+  for (int i = 0; i < 2000 && waited.load() < 0; ++i) {
+    GuiPumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (waited.load() < 0) VelmoraApi.vdc_CancelWaitGPIEvent(0, 0);
+  waiter.join();
+  EXPECT_EQ(waited.load(), 1);
+  VelmoraApi.vdc_FreeGPI(0);
   Sub()->Stop();
   Sub()->Finish(true);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "board_fixture.h"
 #include "messager_host.h"
 #include "model/play_fakes.h"
+#include "platform/board/board_monitor.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_driver.h"
 #include "platform/gui/modal.h"
@@ -165,6 +167,82 @@ TEST_F(GpiWaitTest, ARaisedLineStartsThePlayers) {
   // The line was given back.
   EXPECT_NE(VelmoraApi.vdc_SeizeGPI(2), 0);
   VelmoraApi.vdc_FreeGPI(2);
+}
+
+// The board's monitor shows while the wait runs, its line's button marked;
+// a click on another line's button is the board's (no beep, no start), one
+// on the waited line's button starts the play, though the dialog holds the
+// mouse.
+TEST_F(GpiWaitTest, TheMonitorsLineButtonStartsThePlayers) {
+  HWND monitor = nullptr;
+  COLORREF waitingFace = 0, otherFace = 0;
+  bool openAfterOtherLine = false;
+  std::vector<UINT> beeps;
+  EXPECT_TRUE(Wait(7, 3, [&](HWND d) {
+    ASSERT_TRUE(PumpUntil([&] {
+      monitor = vlmsim::BoardMonitorWindow();
+      return monitor != nullptr && IsWindowVisible(monitor) && board_.GPIWaiting(1) && GetCapture() == d;
+    }));
+    GuiPumpMessages();
+    RECT client{};
+    GetClientRect(monitor, &client);
+    // Four buttons side by side in the strip below the picture, 4 pixels
+    // apart; the face is read beside the text.
+    const LONG width = (client.right - 5 * 4) / 4;
+    auto button = [&](int line) { return POINT{4 + line * (width + 4) + width / 2, client.bottom - 15}; };
+    auto face = [&](int line) { return GuiReadPixel(monitor, 4 + line * (width + 4) + 5, client.bottom - 15); };
+    // The line waited on is marked once the monitor has seen the wait.
+    PumpUntil([&] { return face(1) == GetSysColor(COLOR_HIGHLIGHT); });
+    waitingFace = face(1);
+    otherFace = face(0);
+    GuiClick(monitor, button(0).x, button(0).y);
+    for (int i = 0; i < 50; ++i) {
+      GuiPumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    openAfterOtherLine = !Closed(d);
+    beeps = TakeBeeps();
+    GuiClick(monitor, button(1).x, button(1).y);
+    EXPECT_TRUE(PumpUntil([&] { return Closed(d); }));
+    if (!Closed(d)) GuiPressKey(VK_ESCAPE);
+  }));
+  EXPECT_EQ(waitingFace, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(otherFace, GetSysColor(COLOR_BTNFACE));
+  EXPECT_TRUE(openAfterOtherLine);
+  EXPECT_TRUE(beeps.empty());
+  EXPECT_EQ(log(), (Log{"video.run", "audio.resume", "midi.start"}));
+  // The wait over and the line given back, the monitor goes.
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(monitor); }));
+}
+
+// With the monitor in the focus, the keys 1 to 4 and F1 to F4 close lines 0
+// to 3: a board wait on that line starts the output.
+TEST_F(GpiWaitTest, TheMonitorsKeysCloseTheLines) {
+  const struct {
+    int key;
+    int line;
+  } cases[] = {{'1', 0}, {'4', 3}, {VK_F2, 1}, {VK_F3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_NE(VelmoraApi.vdc_SeizeGPI(c.line), 0);
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = VelmoraApi.vdc_RunAfterWaitGPI(c.line, 50 * 60); });
+    ShowVelmoraMonitor();
+    HWND monitor = vlmsim::BoardMonitorWindow();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(monitor) && board_.GPIWaiting(c.line); }));
+    // The user clicks into the picture, then presses the key.
+    GuiClick(monitor, 10, 10);
+    GuiPumpMessages();
+    EXPECT_EQ(GetFocus(), monitor);
+    GuiPressKey(c.key);
+    EXPECT_TRUE(PumpUntil([&] { return result.load() >= 0; }));
+    if (result.load() < 0) VelmoraApi.vdc_CancelWaitGPIEvent(c.line, 0);
+    waiter.join();
+    EXPECT_EQ(result.load(), 1);
+    VelmoraApi.vdc_FreeGPI(c.line);
+    VelmoraApi.vdc_Stop();
+  }
 }
 
 TEST_F(GpiWaitTest, TheTimeOutEndsTheWaitAfterItsFields) {
