@@ -436,6 +436,39 @@ TEST_F(WindowTest, ActivationMessagesAndTheApplication) {
   EXPECT_EQ(rec.Of(b, {WM_ACTIVATE, WM_KILLFOCUS}), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS}));
 }
 
+// When the window with the keys is destroyed or hidden, they go back to the
+// window that had them before, not to a topmost window lying above it; a
+// window in between that is gone or hidden itself is passed over.
+TEST_F(WindowTest, TheKeysGoBackToTheWindowThatHadThemWhenTheirWindowGoes) {
+  struct Way {
+    const char* name;
+    void (*away)(HWND);
+  };
+  for (const Way& way : {Way{"destroyed", [](HWND h) { DestroyWindow(h); }},
+                         Way{"hidden", [](HWND h) { ShowWindow(h, SW_HIDE); }},
+                         Way{"minimised", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }}}) {
+    SCOPED_TRACE(way.name);
+    HWND frame = Frame(0, 0, 300, 200);
+    HWND meter = Frame(400, 0, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, WS_EX_TOPMOST);
+    HWND between = Frame(0, 300, 200, 100);
+    HWND video = Frame(400, 300, 200, 100);
+    SetActiveWindow(frame);
+    SetActiveWindow(between);
+    SetActiveWindow(video);
+    ShowWindow(between, SW_HIDE);
+    GuiPumpMessages();
+    ASSERT_EQ(GetActiveWindow(), video);
+    way.away(video);
+    GuiPumpMessages();
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_EQ(GetFocus(), frame);
+    for (HWND h : {frame, meter, between, video}) {
+      if (IsWindow(h)) DestroyWindow(h);
+    }
+    GuiPumpMessages();
+  }
+}
+
 TEST_F(WindowTest, CaretBlinksOnTheDrivenClock) {
   TestClock clock;
   HWND frame = Frame();
