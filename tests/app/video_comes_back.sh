@@ -6,7 +6,8 @@
 # The program shows the Video window by itself, so the keys stay with the
 # frame, checked by the X input focus against the frame's window: after a
 # click in the time line, Ctrl+A and Delete take the clips and the Video
-# window away, and Ctrl+Z brings both back; F8 brings up the volume control
+# window away, and Ctrl+Z brings both back (and focused by another client,
+# the Video window hands the keys back); F8 brings up the volume control
 # with the keys, and Alt+F4 closes it, not the Video window. The Video
 # window minimised, a play brings it back (SHOTS gets
 # video-restored-by-play.png). After a click in the Video window, F8 shows
@@ -65,6 +66,10 @@ step="Ctrl+Z"
 xdotool key --clearmodifiers ctrl+z
 await "the Video window back" managed "^Video\$"
 await "the keys with the frame" keys_in "$frame"
+# Focused by another than the user, as openbox's own rules now and then
+# focus a window of the focused program: the keys go back to the frame.
+xdotool windowfocus "$(shown "^Video\$" | head -1)"
+await "the keys back with the frame" keys_in "$frame"
 
 step="the volume control with the keys"
 xdotool key F8
