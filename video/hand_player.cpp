@@ -196,8 +196,9 @@ bool AVIHandPlayer::DrawImage(HDC target, bool checkSize) {
       DrawDibStart(drawDib, static_cast<DWORD>(frameMs) * 1000);
     }
   } else {
-    // Up and in front, without taking the focus from the time-line.
-    if (IsIconic(*preview) || !IsWindowVisible(*preview)) ShowWindow(*preview, SW_RESTORE);
+    // Up and in front, without taking the focus from the time-line: restored
+    // without activation, since the play, not the user, brings it back.
+    if (IsIconic(*preview) || !IsWindowVisible(*preview)) ShowWindow(*preview, SW_SHOWNOACTIVATE);
     SetWindowPos(*preview, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   }
   DrawDibRealize(drawDib, target, FALSE);

@@ -239,7 +239,8 @@ void AviSubPlayer::ApplyZoom() {
   if (preview == nullptr || !preview->IsWindow()) return;
   HWND w = *preview;
   preview->ready = false;
-  if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+  // A zoom set on a settings page leaves the keys there.
+  if (IsIconic(w)) ShowWindow(w, SW_SHOWNOACTIVATE);
   zoom = VideoPlayer::zoom;
   const int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
   int32_t cw = 0, ch = 0;

@@ -93,6 +93,7 @@ HWND Activate(HWND hwnd, bool click) {
     if (w != nullptr && w->owner != nullptr) {
       if (Window* o = FindWindowRecord(w->owner)) o->last_active_popup = root;
     }
+    if (w != nullptr && old != nullptr && FindWindowRecord(old) != nullptr) w->activated_after = old;
   }
   SendMessage(root, WM_NCACTIVATE, TRUE, 0);
   SendMessage(root, WM_ACTIVATE, MAKEWPARAM(click ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(root) ? 1 : 0),
@@ -168,8 +169,11 @@ void SetAppActive(bool active) {
   }
 }
 
-// After hwnd was hidden, minimised or destroyed: its owner, else the next
-// visible enabled top-level window, takes the activation.
+// After hwnd was hidden, minimised or destroyed: its owner, else the window
+// that was active before it (else the one before that ...), else the next
+// visible enabled top-level window, takes the activation. So the keys go
+// back where they were, not to whichever window lies on top (a topmost
+// tool window of the program).
 void ActivateAfterHide(HWND hidden) {
   if (GetActiveWindow() != hidden) return;
   HWND next = nullptr;
@@ -181,6 +185,13 @@ void ActivateAfterHide(HWND hidden) {
              !(c->style & WS_MINIMIZE) && !(c->ex_style & WS_EX_NOACTIVATE);
     };
     if (w != nullptr && w->owner != nullptr && usable(FindWindowRecord(w->owner))) next = w->owner;
+    // Each window names one predecessor, so the walk is bounded by the
+    // number of windows; the count guards against a cycle.
+    std::size_t steps = TopLevelOrder().size();
+    for (Window* before = w != nullptr ? FindWindowRecord(w->activated_after) : nullptr;
+         next == nullptr && before != nullptr && steps-- > 0; before = FindWindowRecord(before->activated_after)) {
+      if (usable(before)) next = before->handle;
+    }
     if (next == nullptr) {
       for (HWND h : TopLevelOrder()) {
         if (usable(FindWindowRecord(h))) {

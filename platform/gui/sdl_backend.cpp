@@ -34,6 +34,11 @@ struct Shown {
   RECT client{};  // screen rectangle last given to SDL
   bool force = true;
   int fit_waits = 0;  // pumps left to wait for the window manager's frame
+  // Shown or restored by the program by itself, not at the user's asking,
+  // and not touched by the user since: a focus the window manager gives it
+  // goes back to the window that had the keys.
+  bool unasked = false;
+  int hand_backs = 0;  // focus handed back since it was shown
 };
 
 struct State {
@@ -373,9 +378,11 @@ class SdlBackend : public GuiBackend {
       }
       if (st.visible != s.visible) {
         if (st.visible) {
+          const bool asked = GetActiveWindow() == h;
           x11desk::SetStatesForMapping(s.window, s.above, s.modal);
-          x11desk::PrepareForMapping(s.window, GetActiveWindow() == h);
+          x11desk::PrepareForMapping(s.window, asked);
           SDL_ShowWindow(s.window);
+          Unasked(s, !asked && st.caption);
           restack_ = true;
           // Placed before the window manager said how big its frame is.
           if (st.caption && s.x11 && x11desk::HasWindowManager(s.window)) s.fit_waits = kFitWaits;
@@ -392,6 +399,9 @@ class SdlBackend : public GuiBackend {
       if (st.minimized != s.minimized) {
         if (st.minimized) {
           SDL_MinimizeWindow(s.window);
+        } else if (s.x11 && GetActiveWindow() != h) {
+          x11desk::RestoreWithoutFocus(s.window);
+          Unasked(s, st.caption);
         } else {
           SDL_RestoreWindow(s.window);
         }
@@ -423,6 +433,7 @@ class SdlBackend : public GuiBackend {
         }
         s.client = c;
       }
+      if (GetActiveWindow() == h) Unasked(s, false);
       if (st.visible && !st.minimized && GetActiveWindow() == h && raised_ != h) {
         raised_ = h;
         restack_ = true;
@@ -440,6 +451,16 @@ class SdlBackend : public GuiBackend {
       for (auto& [h, s] : shown_) SetAbove(s, Above(s.topmost, s.modal));
     }
     if (restack_) Restack();
+  }
+
+  static void Unasked(Shown& s, bool unasked) {
+    s.unasked = unasked;
+    s.hand_backs = 0;
+  }
+  // The user pressed a key or a button: a focus the window manager gives
+  // from now on is the user's doing (a click on a caption, a switch key).
+  void UserActed() {
+    for (auto& [h, s] : shown_) Unasked(s, false);
   }
 
   bool Above(bool topmost, bool modal) const { return modal || (topmost && !modal_up_); }
@@ -669,6 +690,7 @@ class SdlBackend : public GuiBackend {
           if (const unsigned long xid = x11desk::DestroyedWindow(e.syswm.msg)) DestroyedOutside(xid);
           x_key_ = x11desk::KeyEvent(e.syswm.msg);
           if (x11desk::KeysGrabbed(e.syswm.msg)) {
+            UserActed();
             in.kind = RawInput::kKeysTaken;
             QueueRawInput(in);
           }
@@ -691,6 +713,7 @@ class SdlBackend : public GuiBackend {
           in.root = h;
           in.pt = ToScreen(h, e.button.x, e.button.y);
           in.down = e.type == SDL_MOUSEBUTTONDOWN;
+          if (in.down) UserActed();
           in.button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
           last_mouse_ = in.pt;
           QueueRawInput(in);
@@ -716,6 +739,7 @@ class SdlBackend : public GuiBackend {
           // when the keyboard focus came to a window (Alt of an Alt+F4 the
           // window manager took): its state only, no press.
           in.held = in.down && x_key_ == 0;
+          if (in.down && !in.held && !in.repeat) UserActed();
           QueueRawInput(in);
           break;
         }
@@ -789,6 +813,7 @@ class SdlBackend : public GuiBackend {
     }
     if (focused == active || !IsWindow(focused)) return;
     if (GetWindowLong(focused, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return;
+    if (HandBack(focused, active)) return;
     if (IsWindowEnabled(focused)) {
       raised_ = focused;
       SetActiveWindow(focused);
@@ -798,6 +823,25 @@ class SdlBackend : public GuiBackend {
       if (popup != focused) SetActiveWindow(popup);
     }
   }
+
+  // The window manager focused a window the program showed by itself (its
+  // own rules, not the user): the keys go back to the active window, which
+  // had them, without raising it over the window that came up. A few times
+  // at most, should the window manager insist.
+  bool HandBack(HWND focused, HWND active) {
+    auto f = shown_.find(focused);
+    auto a = shown_.find(active);
+    if (f == shown_.end() || !f->second.unasked || f->second.hand_backs >= kHandBacks) return false;
+    if (a == shown_.end() || !a->second.visible || a->second.minimized || !IsWindowEnabled(active)) return false;
+    ++f->second.hand_backs;
+    if (a->second.x11) {
+      x11desk::Focus(a->second.window);
+    } else {
+      SDL_SetWindowInputFocus(a->second.window);
+    }
+    return true;
+  }
+  static constexpr int kHandBacks = 3;
 
   void Present() {
     for (auto& [h, s] : shown_) {

@@ -74,6 +74,7 @@ struct Window {
   std::shared_ptr<std::atomic<bool>> drawn;  // drawn since the back-end last presented it
   RECT normal_rect;                          // placement when neither minimised nor maximised
   HWND last_active_popup = nullptr;
+  HWND activated_after = nullptr;  // the top-level window that was active before it
   bool destroying = false;
   bool created = false;  // WM_CREATE has returned
 };

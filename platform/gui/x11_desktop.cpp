@@ -266,6 +266,20 @@ void RaiseWithoutFocus(SDL_Window* w) {
   XFlush(h.display);
 }
 
+void RestoreWithoutFocus(SDL_Window* w) {
+  Handle h;
+  if (!Of(w, &h)) return;
+  const long zero = 0;
+  XChangeProperty(h.display, h.window, A(h.display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&zero), 1);
+  // A window manager that takes the hidden state off brings the window back
+  // as it is; mapping an iconic window asks it to activate the window (the
+  // way for one that keeps the state to itself, which then does so).
+  if (HasWindowManager(w)) SendState(h, false, A(h.display, "_NET_WM_STATE_HIDDEN"), 0);
+  XMapWindow(h.display, h.window);
+  XFlush(h.display);
+}
+
 void MoveClient(SDL_Window* w, int x, int y) {
   Handle h;
   if (!Of(w, &h)) return;

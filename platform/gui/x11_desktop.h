@@ -34,6 +34,9 @@ void SetOwner(SDL_Window* w, SDL_Window* owner);
 void SetModal(SDL_Window* w, bool modal);
 // Raises w above its layer's windows without giving it the focus.
 void RaiseWithoutFocus(SDL_Window* w);
+// Brings a minimised w back without giving it the focus (SDL's restore asks
+// the window manager to activate it).
+void RestoreWithoutFocus(SDL_Window* w);
 // Moves w's client area to (x, y) on the screen.
 void MoveClient(SDL_Window* w, int x, int y);
 // The window manager's frame around w's client area (_NET_FRAME_EXTENTS):

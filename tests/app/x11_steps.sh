@@ -84,6 +84,8 @@ await() {
 # The name of the window with the keyboard focus.
 focused() { xdotool getwindowfocus getwindowname 2> /dev/null; }
 has_focus() { focused | grep -q "$1"; }
+# The X input focus is on the window $1 (its id, as xdotool search gives it).
+keys_in() { [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]; }
 shown() { xdotool search --onlyvisible --name "$1"; }
 not() { ! "$@"; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "media/key_frame.h"
 #include "model/film_list.h"
@@ -189,6 +190,39 @@ TEST_F(HandPlayerTest, StartStopAndFinishAlwaysEndBothThreads) {
   Sub()->Stop();
   Sub()->Finish(true);
   EXPECT_EQ(SettledThreadCount(before), before);
+}
+
+// The program brings a minimised Video window back by itself, for a play
+// or a zoom set on a settings page: up again, restored, and the keys stay
+// with the window that had them.
+TEST_F(HandPlayerTest, AMinimisedPreviewComesBackWithoutTakingTheKeys) {
+  AddSegment(segments_, source_, 0, 0, 400);
+  struct Way {
+    const char* name;
+    std::function<void()> bring;
+  };
+  const Way ways[] = {
+      {"a play",
+       [this] {
+         Play(0, 400);
+         Sub()->Finish(true);
+       }},
+      {"a zoom from the settings",
+       [] { TheVideoPlayer->SetOptions(25.0f, true, VideoPlayer::zoom, true, true, VideoPlayer::defaultDrawType); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    SetActiveWindow(Notify());
+    ShowWindow(PreviewHandle(), SW_MINIMIZE);
+    GuiPumpMessages();
+    ASSERT_TRUE(IsIconic(PreviewHandle()));
+    ASSERT_EQ(GetActiveWindow(), Notify());
+    way.bring();
+    GuiPumpMessages();
+    EXPECT_FALSE(IsIconic(PreviewHandle()));
+    EXPECT_TRUE(IsWindowVisible(PreviewHandle()));
+    EXPECT_EQ(GetActiveWindow(), Notify());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -434,6 +435,39 @@ TEST_F(WindowTest, ActivationMessagesAndTheApplication) {
   EXPECT_EQ(rec.Of(a, {WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}),
             (std::vector<UINT>{WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN}));
   EXPECT_EQ(rec.Of(b, {WM_ACTIVATE, WM_KILLFOCUS}), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS}));
+}
+
+// When the window with the keys is destroyed or hidden, they go back to the
+// window that had them before, not to a topmost window lying above it; a
+// window in between that is gone or hidden itself is passed over.
+TEST_F(WindowTest, TheKeysGoBackToTheWindowThatHadThemWhenTheirWindowGoes) {
+  struct Way {
+    const char* name;
+    void (*away)(HWND);
+  };
+  for (const Way& way : {Way{"destroyed", [](HWND h) { DestroyWindow(h); }},
+                         Way{"hidden", [](HWND h) { ShowWindow(h, SW_HIDE); }},
+                         Way{"minimised", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }}}) {
+    SCOPED_TRACE(way.name);
+    HWND frame = Frame(0, 0, 300, 200);
+    HWND meter = Frame(400, 0, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, WS_EX_TOPMOST);
+    HWND between = Frame(0, 300, 200, 100);
+    HWND video = Frame(400, 300, 200, 100);
+    SetActiveWindow(frame);
+    SetActiveWindow(between);
+    SetActiveWindow(video);
+    ShowWindow(between, SW_HIDE);
+    GuiPumpMessages();
+    ASSERT_EQ(GetActiveWindow(), video);
+    way.away(video);
+    GuiPumpMessages();
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_EQ(GetFocus(), frame);
+    for (HWND h : {frame, meter, between, video}) {
+      if (IsWindow(h)) DestroyWindow(h);
+    }
+    GuiPumpMessages();
+  }
 }
 
 TEST_F(WindowTest, CaretBlinksOnTheDrivenClock) {
@@ -872,6 +906,84 @@ TEST_F(WindowTest, AWindowDestroyedFromOutsideClosesAndTheProgramGoesOn) {
     }
     EXPECT_FALSE(rec.Of(stays, {WM_PAINT}).empty());
   }
+}
+
+// What a shell command writes, without its last newline.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// Pumps the windows until the shell command succeeds, up to 20 s.
+bool PumpUntil(const std::string& command) {
+  for (int i = 0; i < 400; ++i) {
+    GuiPumpMessages();
+    if (std::system((command + " > /dev/null 2>&1").c_str()) == 0) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// A window the program shows without activation never keeps the keys: when
+// something other than the user gives it the X input focus (a window
+// manager's own rules now and then; here another client), the keys go back
+// to the active window. Under openbox, so that the program follows the
+// window manager's focus otherwise.
+TEST_F(WindowTest, AWindowShownWithoutActivationHandsTheFocusBack) {
+  const char* gui = std::getenv("KOBRIX_GUI");
+  if (gui == nullptr || std::string(gui) != "sdl" ||
+      std::system("command -v xdotool && command -v xprop && command -v openbox > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs a real display (KOBRIX_GUI=sdl under Xvfb), xdotool, xprop and openbox";
+  const std::string wm_up = "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'";
+  if (std::system((wm_up + " > /dev/null 2>&1").c_str()) == 0) GTEST_SKIP() << "a window manager runs already";
+  HWND frame = Frame(50, 50, 400, 300);
+  SetWindowText(frame, "Had The Keys");
+  GuiPumpMessages();
+  const std::string frame_x = Output("xdotool search --sync --name '^Had The Keys$' | head -1");
+  ASSERT_FALSE(frame_x.empty());
+  const std::string keys_in_frame = "[ \"$(xdotool getwindowfocus)\" = " + frame_x + " ]";
+  ASSERT_TRUE(PumpUntil(keys_in_frame));
+
+  const std::string wm = Output("(openbox --sm-disable > /dev/null 2>&1 & echo $!)");
+  ASSERT_FALSE(wm.empty());
+  const bool managed = PumpUntil(wm_up);
+  // The keys in the frame, as a user gives them (again while the window
+  // manager is still starting and lets the click pass); each click reaches
+  // the program before the next step, so that no click comes after it.
+  Recorder& rec = Recorder::Get();
+  bool frame_again = false;
+  for (size_t clicks = 1; clicks <= 5 && !frame_again; ++clicks) {
+    std::system(("xdotool mousemove --window " + frame_x + " 20 20 click 1").c_str());
+    for (int i = 0; i < 400 && rec.Of(frame, {WM_LBUTTONUP}).size() < clicks; ++i) {
+      GuiPumpMessages();
+      Sleep(5);
+    }
+    frame_again = PumpUntil(keys_in_frame);
+  }
+
+  HWND shown = Frame(500, 50, 300, 200, WS_OVERLAPPEDWINDOW);
+  SetWindowText(shown, "Shown By Itself");
+  ShowWindow(shown, SW_SHOWNA);
+  const bool mapped = PumpUntil("xwininfo -name 'Shown By Itself' | grep -q IsViewable");
+  PumpUntil(keys_in_frame);
+  std::system("xdotool search --name '^Shown By Itself$' windowfocus > /dev/null 2>&1");
+  const bool handed_back = PumpUntil(keys_in_frame);
+  EXPECT_EQ(GetActiveWindow(), frame);
+
+  DestroyWindow(shown);
+  GuiPumpMessages();
+  std::system(("kill " + wm + "; while kill -0 " + wm + " 2> /dev/null; do sleep 0.1; done").c_str());
+  GuiPumpMessages();
+  EXPECT_TRUE(managed);
+  EXPECT_TRUE(frame_again);
+  EXPECT_TRUE(mapped);
+  EXPECT_TRUE(handed_back) << "the X input focus stayed on " << Output("xdotool getwindowfocus getwindowname");
 }
 
 }  // namespace
