@@ -108,6 +108,11 @@ void FillReadBlock(SampleBlock* block, AudioData* source, float gain, LONGLONG q
   block->requested = n;
   block->held = 0;
   block->format = BlockFormatOf(*source->format);
+  // A source wider than the blocks were made for (its file changed since)
+  // is not read: its piece stays silent.
+  const std::uint64_t need =
+      static_cast<std::uint64_t>(n) * BlockFrameBytes(source->format->nChannels, source->format->nBlockAlign);
+  if (block->bytes != 0 && need > block->bytes) return;
   source->ReadBlock(block, q, n);
 }
 

@@ -20,10 +20,12 @@ struct SampleBlock {
   LONG requested = 0;  // frames asked for
   LONG held = 0;       // frames that hold samples
   LONG capacity = 0;   // frames the memory holds; set by the block's owner
+  SampleBlockFormat format;
   // Bytes the memory holds, when the owner says (0: capacity frames of any
   // source fit). A source reads no more frames than it can convert in place.
+  // Last: the audio effect components see the fields before it as their own
+  // block record, laid out alike.
   DWORD bytes = 0;
-  SampleBlockFormat format;
 };
 
 // Bytes a frame of this format takes in a block: read as stored, then

@@ -13,6 +13,7 @@
 
 #include "measured_run.h"
 #include "model/film.h"
+#include "ffmpeg_decode.h"
 #include "program_fixture.h"
 #include "support/odml_avi.h"
 #include "support/sparse_files.h"
@@ -22,22 +23,6 @@ namespace {
 
 using odml::Bytes;
 
-// ffmpeg's decode of path: one checksum a frame, or the first sound as
-// 16-bit samples.
-std::string Frames(const std::string& path) {
-  std::string lines, sums;
-  Shell("ffmpeg -v quiet -i " + Quoted(path) + " -map 0:v:0 -f framemd5 -", &lines);
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') sums += line.substr(line.rfind(',') + 1) + "\n";
-  }
-  return sums;
-}
-std::string Sound(const std::string& path) {
-  std::string samples;
-  Shell("ffmpeg -v quiet -i " + Quoted(path) + " -map 0:a:0 -f s16le -", &samples);
-  return samples;
-}
 
 // head at 0, then the pieces at their places, and holes up to size bytes.
 struct Piece {
@@ -90,9 +75,7 @@ class AviIndex : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg makes and decodes the films";
-    ASSERT_TRUE(Shell("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
-                      "sine=frequency=440:sample_rate=44100 -t 3 -c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2 " +
-                      Quoted(File("base.avi"))));
+    ASSERT_TRUE(MakeFfmpegFilm(File("base.avi")));
     plain_ = ReadFile(File("base.avi"));
     ASSERT_TRUE(odml::MakeParts(plain_, 3, &odml_, &layout_));
     ASSERT_EQ(layout_.ids.size(), 2u);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ffmpeg_decode.h"
 #include "program_fixture.h"
 #include "support/odml_avi.h"
 
@@ -22,26 +23,7 @@ using odml::PutLe32;
 // A size far past the end of every file here.
 constexpr uint32_t kPastTheFile = 0x7FFFFFF0;
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// ffmpeg's decode of path: one checksum a frame, or the first sound as
-// 16-bit samples; and the frames ffprobe counts.
-std::string Frames(const std::string& path) {
-  std::string lines, sums;
-  Shell("ffmpeg -v quiet -i " + Quoted(path) + " -map 0:v:0 -f framemd5 -", &lines);
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') sums += line.substr(line.rfind(',') + 1) + "\n";
-  }
-  return sums;
-}
-std::string Sound(const std::string& path) {
-  std::string samples;
-  Shell("ffmpeg -v quiet -i " + Quoted(path) + " -map 0:a:0 -f s16le -", &samples);
-  return samples;
-}
+// The frames ffprobe counts.
 int ProbedFrames(const std::string& path) {
   std::string out;
   Shell(
@@ -74,14 +56,10 @@ class DamagedSizes : public ProgramTest {
     if (!HaveTool("ffmpeg") || !HaveTool("ffprobe")) GTEST_SKIP() << "ffmpeg makes and decodes the films";
   }
 
-  // seconds of MJPEG pictures at 25 a second and stereo sound, as ffmpeg
-  // writes them.
+  // seconds of ffmpeg's film.
   Bytes Film(int seconds) {
     const std::string path = File("base" + std::to_string(seconds) + ".avi");
-    EXPECT_TRUE(
-        Shell("ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
-              "sine=frequency=440:sample_rate=44100 -t " +
-              std::to_string(seconds) + " -c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2 " + Quoted(path)));
+    EXPECT_TRUE(MakeFfmpegFilm(path, seconds));
     return ReadFile(path);
   }
 

@@ -7,6 +7,7 @@
 
 #include "measured_run.h"
 #include "model/film.h"
+#include "ffmpeg_decode.h"
 #include "program_fixture.h"
 #include "support/odml_avi.h"
 #include "support/sparse_files.h"
@@ -16,26 +17,6 @@ namespace {
 
 using odml::Bytes;
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// ffmpeg's decode of path: one checksum a frame, or the first sound as
-// 16-bit samples.
-std::string Frames(const std::string& path) {
-  std::string lines, sums;
-  Shell("ffmpeg -v quiet -i " + Quoted(path) + " -map 0:v:0 -f framemd5 -", &lines);
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') sums += line.substr(line.rfind(',') + 1) + "\n";
-  }
-  return sums;
-}
-std::string Sound(const std::string& path) {
-  std::string samples;
-  Shell("ffmpeg -v quiet -i " + Quoted(path) + " -map 0:a:0 -f s16le -", &samples);
-  return samples;
-}
 
 class OdmlParts : public ProgramTest {
  protected:
@@ -45,9 +26,7 @@ class OdmlParts : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg makes and decodes the films";
-    ASSERT_TRUE(Shell("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
-                      "sine=frequency=440:sample_rate=44100 -t 3 -c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2 " +
-                      Quoted(File("base.avi"))));
+    ASSERT_TRUE(MakeFfmpegFilm(File("base.avi")));
     ASSERT_TRUE(odml::MakeParts(ReadFile(File("base.avi")), 3, &film_, &layout_));
     ASSERT_EQ(layout_.parts.size(), 3u);
     ASSERT_EQ(layout_.ids.size(), 2u);

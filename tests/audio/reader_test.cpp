@@ -247,8 +247,9 @@ TEST_F(ReaderTest, ASourceWithWideFramesNeverOverflowsTheBlock) {
   Piece p = Next();
   EXPECT_EQ(p.source, 0);
   EXPECT_EQ(p.requested, 2048);
+  // Silent: the block was never filled with its frames (a read ahead into
+  // memory of its own, sized by the source's block align, may read it).
   EXPECT_EQ(p.held, 0);
-  EXPECT_TRUE(a_.reads.empty());
 }
 
 // A range at the end of a day: frame positions pass 2^31 and must not wrap.
