@@ -9,6 +9,10 @@
 
 #include <functional>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();  // AddressSanitizer's own
+#endif
+
 namespace apptest {
 
 struct RunCost {
@@ -27,6 +31,12 @@ inline double ChildrenSeconds() {
 // run (which starts the program and gives its exit status) in a child
 // process; what the children of that process cost.
 inline RunCost MeasuredRun(const std::function<int()>& run) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The program is started from a copy of this process, whose resident
+  // pages count as the start's own: memory this process freed must not be
+  // among them, as AddressSanitizer keeps it resident in its quarantine.
+  __sanitizer_purge_allocator();
+#endif
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   const pid_t pid = fork();
