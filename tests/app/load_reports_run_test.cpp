@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "program_fixture.h"
+#include "support/le_bytes.h"
 
 #include "app/clip_frame.h"
 #include "clips/clip_collection.h"
@@ -20,15 +21,8 @@
 namespace apptest {
 namespace {
 
-uint32_t Le32(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
-
-void PutLe32(std::string& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
-}
+using lebytes::Le32;
+using lebytes::PutLe32;
 
 // Where each record's header lies: the project's records by their tag, the
 // first clip's by 1000 + their tag.

@@ -9,6 +9,7 @@
 #include "model/film_list.h"
 #include "model/time_code.h"
 #include "program_fixture.h"
+#include "support/le_bytes.h"
 #include "resources/frame_ids.h"
 #include "timeline/window/main_timeline_window.h"
 
@@ -19,15 +20,8 @@ constexpr int32_t kLong = 25 * 3600 * 1000;
 // Placed three seconds before the day's end.
 constexpr int32_t kAt = kDayMs - 3000;
 
-uint32_t Le32(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
-
-void PutLe32(std::string& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
-}
+using lebytes::Le32;
+using lebytes::PutLe32;
 
 // Where the first clip's record (400) and the records of its times lie.
 struct ClipRecords {
