@@ -117,100 +117,122 @@ inline std::vector<pid_t> ThreadIds() {
   return ids;
 }
 
+// A file of /proc/self/task/<thread>/ into text; false when the thread has
+// ended.
+inline bool ReadTaskFile(pid_t thread, const char* name, char* text, std::size_t size) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/self/task/%d/%s", static_cast<int>(thread), name);
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  const ssize_t got = read(file, text, size - 1);
+  close(file);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  return true;
+}
+
 // A thread's state letter in /proc (S asleep in a wait, R running or
 // waiting for a processor, D in the kernel ...); 0 when it has ended.
 inline char ThreadState(pid_t thread) {
-  char path[64];
-  std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(thread));
-  const int file = open(path, O_RDONLY | O_CLOEXEC);
-  if (file < 0) return 0;
   char text[512];
-  const ssize_t got = read(file, text, sizeof(text) - 1);
-  close(file);
-  if (got <= 0) return 0;
-  text[got] = '\0';
+  if (!ReadTaskFile(thread, "stat", text, sizeof(text))) return 0;
   // "tid (name) state ...": the name may hold anything, even ')'.
   const char* nameEnd = std::strrchr(text, ')');
   return nameEnd != nullptr && nameEnd[1] == ' ' ? nameEnd[2] : 'R';
 }
 
-// How often a thread gave up the processor of its own accord: each wait it
-// went into counts one, so a thread whose count stands still and that is
-// asleep is still in the same wait. -1 when it has ended.
-inline long long VoluntarySwitches(pid_t thread) {
-  char path[64];
-  std::snprintf(path, sizeof(path), "/proc/self/task/%d/status", static_cast<int>(thread));
-  const int file = open(path, O_RDONLY | O_CLOEXEC);
-  if (file < 0) return -1;
-  char text[4096];
-  const ssize_t got = read(file, text, sizeof(text) - 1);
-  close(file);
-  if (got <= 0) return -1;
-  text[got] = '\0';
-  const char* field = std::strstr(text, "\nvoluntary_ctxt_switches:");
-  return field != nullptr ? std::atoll(field + std::strlen("\nvoluntary_ctxt_switches:")) : -1;
-}
-
-// Running, waiting for a processor, in the kernel, or stopped by a debugger:
-// anything but a wait. A busy machine leaves a thread with work runnable.
-inline bool AtWork(char state) {
-  return state != 0 && state != 'S' && state != 'Z' && state != 'X' && state != 'I';
-}
-
-// A thread asleep in one wait: where it was, and how often it had waited.
-struct Sleeper {
-  pid_t thread;
-  long long switches;
+// A thread at one look: its state, how often it gave up the processor of
+// its own accord, and how often it was made to. Each wait it goes into
+// counts one, so a thread asleep at two looks with the same count slept all
+// the time between them.
+struct Look {
+  pid_t thread = 0;
+  char state = 0;  // 0: ended
+  long long switches = -1;
+  long long preempted = -1;
+  bool Asleep() const { return state == 'S' && switches >= 0; }
+  bool SameWait(const Look& later) const {
+    return Asleep() && later.Asleep() && later.switches == switches;
+  }
 };
 
-// The threads asleep now (but for the skipped ones), each in its wait.
-inline std::vector<Sleeper> Sleepers(pid_t skip1, pid_t skip2) {
-  std::vector<Sleeper> asleep;
+inline Look LookAt(pid_t thread) {
+  Look look;
+  look.thread = thread;
+  char text[4096];
+  if (!ReadTaskFile(thread, "status", text, sizeof(text))) return look;
+  const char* state = std::strstr(text, "\nState:");
+  const char* field = std::strstr(text, "\nvoluntary_ctxt_switches:");
+  const char* forced = std::strstr(text, "\nnonvoluntary_ctxt_switches:");
+  if (state == nullptr || field == nullptr || forced == nullptr) return look;
+  state += std::strlen("\nState:");
+  while (*state == ' ' || *state == '\t') ++state;
+  look.state = *state;
+  look.switches = std::atoll(field + std::strlen("\nvoluntary_ctxt_switches:"));
+  look.preempted = std::atoll(forced + std::strlen("\nnonvoluntary_ctxt_switches:"));
+  return look;
+}
+
+// Every thread of the process but the skipped ones, in order.
+inline std::vector<Look> LookAtAll(pid_t skip1, pid_t skip2) {
+  std::vector<Look> looks;
   for (const pid_t thread : ThreadIds()) {
     if (thread == skip1 || thread == skip2) continue;
-    const long long switches = VoluntarySwitches(thread);
-    if (switches >= 0 && ThreadState(thread) == 'S') asleep.push_back({thread, switches});
+    const Look look = LookAt(thread);
+    if (look.state != 0) looks.push_back(look);
   }
-  return asleep;
+  return looks;
 }
 
-// The threads asleep in the same wait at both looks: the waiters of a round.
-// A thread busy with work of its own, even one that naps every millisecond,
-// is not among them.
-inline std::vector<Sleeper> StillInTheirWait(const std::vector<Sleeper>& first, const std::vector<Sleeper>& second) {
-  std::vector<Sleeper> same;
-  for (const Sleeper& s : second) {
-    for (const Sleeper& f : first) {
-      if (f.thread == s.thread && f.switches == s.switches) same.push_back(s);
-    }
-  }
-  return same;
+inline const Look* Find(const std::vector<Look>& looks, pid_t thread) {
+  for (const Look& l : looks)
+    if (l.thread == thread) return &l;
+  return nullptr;
 }
 
-// Whether a waiter has left the wait it was in: it waited again since,
-// it is awake, or it has ended.
-inline bool LeftItsWait(const Sleeper& waiter) {
-  const char state = ThreadState(waiter.thread);
-  if (state == 0) return true;
-  const long long switches = VoluntarySwitches(waiter.thread);
-  return switches < 0 || switches != waiter.switches || AtWork(state);
+// The kernel's account of a thread: the processor time it has had, the
+// time it has stood ready for a processor, in ns, and how often it was made
+// to give the processor up. The rest of the wall time it slept. A thread
+// that runs or waits for a processor now has a part of either not yet
+// counted.
+struct Account {
+  long long ran = 0, queued = 0, preempted = 0;
+};
+
+inline bool ReadAccount(pid_t thread, Account* account) {
+  char text[128];
+  if (!ReadTaskFile(thread, "schedstat", text, sizeof(text))) return false;
+  return std::sscanf(text, "%lld %lld", &account->ran, &account->queued) == 2;
 }
 
-// Whether a thread born since the round began (not in before, which is
-// sorted; but for skip) is at work.
-inline bool AnyNewThreadAtWork(const std::vector<pid_t>& before, pid_t skip) {
-  for (const pid_t thread : ThreadIds()) {
-    if (thread == skip || std::binary_search(before.begin(), before.end(), thread)) continue;
-    if (AtWork(ThreadState(thread))) return true;
-  }
-  return false;
+// The calling thread's account, complete: it runs, so it waits for nothing,
+// and its own processor clock counts the slice it is in.
+inline bool OwnAccount(pid_t self, Account* account) {
+  const Look look = LookAt(self);
+  if (look.preempted < 0 || !ReadAccount(self, account)) return false;
+  account->preempted = look.preempted;
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return false;
+  account->ran = static_cast<long long>(cpu_time::FromTimespec(t).count());
+  return true;
+}
+
+// A sleeping thread's account, complete, and when it stood so: asleep in
+// one wait all through the reading, so every bit of processor time and of
+// waiting for one before that wait was counted when it went to sleep.
+inline bool SettledAccount(pid_t thread, Account* account, std::chrono::steady_clock::time_point* at) {
+  const Look before = LookAt(thread);
+  if (!before.Asleep() || !ReadAccount(thread, account)) return false;
+  *at = std::chrono::steady_clock::now();
+  account->preempted = before.preempted;
+  return before.SameWait(LookAt(thread));
 }
 
 // How long the threads must have kept to their wait before a step, to count
 // as its waiters.
 constexpr std::chrono::milliseconds kWaiterLook{5};
-// A step that has woken none of its waiters, while neither it nor a thread
-// it made works, this long in all: its wake-up was lost.
+// A step that waited this long in all, while none of its waiters was woken
+// and no thread it made did anything: its wake-up was lost.
 constexpr std::chrono::milliseconds kIdleSpan{50};
 // This long: a wait that may never end; the program ends there.
 constexpr std::chrono::seconds kStuck{2};
@@ -223,15 +245,19 @@ constexpr std::chrono::seconds kStuck{2};
 // - A lost wake-up: the waiting thread is never woken, and its wait ends
 //   only by a time-out, or never. The round's waiters are the threads that
 //   sat in one wait through a short look before the step (whoever made them
-//   and whenever); a waiter leaves its wait when it is woken, however long
-//   a busy machine then holds it back or it works afterwards. A round fails
-//   when its step sat, in all, a while without having woken any waiter and
-//   without working itself (runnable, which a busy machine leaves it) or
-//   through a thread it made: polling for the end or blocked, it counts as
-//   idle; a thread born since the round's prepare began that is at work
-//   counts as its work. Slowness alone never gets there. A thread of the process that
-//   naps every millisecond is no waiter, so it hides nothing; one that
-//   sleeps for longer and wakes by its own timer during the step could.
+//   and whenever). A round fails when the thread running its step waited,
+//   in all, a while, only counting the spans in which every waiter and every
+//   thread born since the round's prepare began slept through, and before
+//   any waiter ended. The kernel's account of the thread tells its waits:
+//   what is left of the wall time after the processor time it had, and its
+//   time ready for a processor unless it was made to give one up in the
+//   span; then it only left the processor to wait, and stood ready only on
+//   the way back from a wait of its own. A busy machine stretches the work
+//   of a step, never its waits, so slowness alone never gets there, while a
+//   step that polls for the end waits between its looks however seldom it
+//   gets a processor. A waiter that is woken and goes back to a wait (its
+//   own timer, or the next wait of its work) is a waiter again from there
+//   on.
 // - A stall in the code that every round meets: a busy machine holds back
 //   only some rounds, so the quickest round must be under quick.
 // A round that sits on, or still runs after hangGuard, cannot be abandoned
@@ -241,14 +267,19 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
     std::chrono::milliseconds quick = std::chrono::milliseconds(200),
     std::chrono::seconds hangGuard = kHangGuard) {
   using Clock = std::chrono::steady_clock;
+  using wake_rounds::Look;
   std::mutex lock;
   std::condition_variable changed;
   int round = 0;
   bool running = false, finished = false;
-  std::vector<pid_t> before;                  // the threads there before this round's prepare
-  std::vector<wake_rounds::Sleeper> waiters;  // those of them in a wait
+  std::vector<pid_t> before;   // the threads there before this round's prepare
+  std::vector<pid_t> waiters;  // those in one wait through the look
+  std::vector<Look> start;     // every thread as the step began
+  wake_rounds::Account startAccount;
+  Clock::time_point startTime;
   const auto stepper = static_cast<pid_t>(syscall(SYS_gettid));
   pid_t watcher = 0;
+  bool accounted = true;  // the kernel keeps an account of each thread's time
   std::vector<Clock::duration> idle(static_cast<std::size_t>(std::max(rounds, 0)), Clock::duration::zero());
   std::thread watch([&] {
     const auto self = static_cast<pid_t>(syscall(SYS_gettid));
@@ -266,30 +297,58 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
       if (finished) return;
       const int watched = round;
       const std::vector<pid_t> others = before;
-      const std::vector<wake_rounds::Sleeper> waiting = waiters;
-      const auto began = Clock::now();
-      auto last = began;
-      bool lastIdle = false;
-      bool woken = false;
-      Clock::duration sat = Clock::duration::zero();
+      const std::vector<pid_t> waiting = waiters;
+      // The last time the stepper's account was complete, and every thread
+      // as it was just before.
+      std::vector<Look> last = start;
+      wake_rounds::Account lastAccount = startAccount;
+      Clock::time_point lastTime = startTime;
+      bool woken = false;  // a waiter has ended
+      Clock::duration waited = Clock::duration::zero();
+      auto counts = [&](pid_t thread) {
+        return !std::binary_search(others.begin(), others.end(), thread) ||
+               std::find(waiting.begin(), waiting.end(), thread) != waiting.end();
+      };
       while (running && round == watched) {
         hold.unlock();
-        if (!woken) {
-          for (const wake_rounds::Sleeper& w : waiting) woken = woken || wake_rounds::LeftItsWait(w);
-        }
-        const bool atWork = woken || wake_rounds::AtWork(wake_rounds::ThreadState(stepper)) ||
-                            wake_rounds::AnyNewThreadAtWork(others, self);
-        const auto now = Clock::now();
+        // Looks on either side of the account: a thread in the same wait at
+        // the look before one account and the look after the next slept
+        // all through the span between the two.
+        std::vector<Look> ahead, after;
+        if (!woken) ahead = wake_rounds::LookAtAll(stepper, self);
+        wake_rounds::Account account;
+        Clock::time_point now;
+        const bool settled = !woken && wake_rounds::SettledAccount(stepper, &account, &now);
+        if (!settled) now = Clock::now();
+        if (settled) after = wake_rounds::LookAtAll(stepper, self);
+        for (const pid_t w : waiting) woken = woken || wake_rounds::LookAt(w).state == 0;
         hold.lock();
         if (!running || round != watched) break;
-        if (!atWork && lastIdle) {
-          sat += now - last;
-          idle[static_cast<std::size_t>(watched)] = sat;
-          if (sat >= wake_rounds::kStuck) stop(watched, "sits on, no waiter woken");
+        if (settled && !woken) {
+          // Every thread that counts slept through in one wait, and none
+          // was born or ended.
+          bool still = true;
+          for (const Look& l : last)
+            if (counts(l.thread)) {
+              const Look* later = wake_rounds::Find(after, l.thread);
+              still = still && later != nullptr && l.SameWait(*later);
+            }
+          for (const Look& l : after)
+            if (counts(l.thread)) still = still && wake_rounds::Find(last, l.thread) != nullptr;
+          if (still) {
+            // Never made to give the processor up, the stepper stood ready
+            // only on its way back from a wait of its own.
+            const long long off = account.preempted == lastAccount.preempted ? 0 : account.queued - lastAccount.queued;
+            const auto wait = (now - lastTime) - std::chrono::nanoseconds(account.ran - lastAccount.ran + off);
+            if (wait > Clock::duration::zero()) waited += wait;
+            idle[static_cast<std::size_t>(watched)] = waited;
+            if (waited >= wake_rounds::kStuck) stop(watched, "sits on, no waiter woken");
+          }
+          last = std::move(ahead);
+          lastAccount = account;
+          lastTime = now;
         }
-        lastIdle = !atWork;
-        last = now;
-        if (now - began >= hangGuard) stop(watched, "still runs after the hang guard");
+        if (now - startTime >= hangGuard) stop(watched, "still runs after the hang guard");
         changed.wait_for(hold, std::chrono::milliseconds(1));
       }
     }
@@ -305,14 +364,21 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
     prepare();
     if (testing::Test::HasFatalFailure()) break;
     // Who waits as the step begins: asleep in the same wait at two looks.
-    const std::vector<wake_rounds::Sleeper> first = wake_rounds::Sleepers(stepper, watcher);
+    const std::vector<Look> first = wake_rounds::LookAtAll(stepper, watcher);
     std::this_thread::sleep_for(wake_rounds::kWaiterLook);
-    std::vector<wake_rounds::Sleeper> asleep =
-        wake_rounds::StillInTheirWait(first, wake_rounds::Sleepers(stepper, watcher));
+    std::vector<Look> second = wake_rounds::LookAtAll(stepper, watcher);
+    std::vector<pid_t> asleep;
+    for (const Look& l : second) {
+      const Look* earlier = wake_rounds::Find(first, l.thread);
+      if (earlier != nullptr && earlier->SameWait(l)) asleep.push_back(l.thread);
+    }
     {
       std::lock_guard<std::mutex> hold(lock);
       before = std::move(threads);
       waiters = std::move(asleep);
+      start = std::move(second);
+      accounted = accounted && wake_rounds::OwnAccount(stepper, &startAccount);
+      startTime = Clock::now();
       round = done;
       running = true;
     }
@@ -334,6 +400,7 @@ inline testing::AssertionResult EndsAtOnceInEveryRound(
   changed.notify_all();
   watch.join();
   if (done < rounds) return testing::AssertionFailure() << "round " << done + 1 << " could not be prepared";
+  if (!accounted) return testing::AssertionFailure() << "no account of the threads' time in /proc: nothing judged";
   for (int r = 0; r < rounds; ++r)
     if (idle[static_cast<std::size_t>(r)] >= wake_rounds::kIdleSpan)
       return testing::AssertionFailure()

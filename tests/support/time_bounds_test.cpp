@@ -2,11 +2,15 @@
 // forget it: a lost wake-up fails its round and a kept one passes, also
 // beside a thread of the same process that is busy with work of its own,
 // and whether the waiter was made in the round or long before it, the step
-// blocks or polls for the end, and the woken waiter works on a while.
+// blocks or polls for the end, the woken waiter works on a while, and the
+// step shares its processor with busy threads.
 #include "support/time_bounds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +49,61 @@ class BusyThread {
   std::thread thread_;
 };
 
+// Threads of the test's own that each wake by their own timer every 45 ms
+// and sleep again at once, a third of that apart: some of them are asleep
+// through any short look, and one of those wakes within 15 ms of it.
+class Tickers {
+ public:
+  explicit Tickers(int count) {
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this] {
+        while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(45));
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(45 / count));
+    }
+  }
+  ~Tickers() {
+    done_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+  Tickers(const Tickers&) = delete;
+  Tickers& operator=(const Tickers&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::vector<std::thread> threads_;
+};
+
+// The calling thread kept to the processor it runs on now, beside count
+// threads busy all the time there: a step that polls gets the processor
+// only now and then, and stands ready for it most of the time. The
+// thread's processors are given back at the end.
+class Crowd {
+ public:
+  explicit Crowd(int count) {
+    CPU_ZERO(&saved_);
+    pthread_getaffinity_np(pthread_self(), sizeof(saved_), &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    pinned_ = pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
+    // Made here, they keep to that processor too.
+    for (int i = 0; i < count; ++i) busy_.push_back(std::make_unique<BusyThread>(100));
+  }
+  ~Crowd() {
+    busy_.clear();
+    pthread_setaffinity_np(pthread_self(), sizeof(saved_), &saved_);
+  }
+  Crowd(const Crowd&) = delete;
+  Crowd& operator=(const Crowd&) = delete;
+  bool Pinned() const { return pinned_; }
+
+ private:
+  cpu_set_t saved_;
+  bool pinned_ = false;
+  std::vector<std::unique_ptr<BusyThread>> busy_;
+};
+
 // Sleeps until told, or until its time-out.
 struct Waiter {
   std::mutex lock;
@@ -56,6 +116,7 @@ struct Waiter {
 struct Case {
   int busyPercent;  // of the unrelated thread; 0: none
   int lostRound;    // the round whose wake-up is lost, from 0; -1: none
+  int tickers = 0;  // unrelated threads waking by their own timers
 };
 
 class WakeRoundsTest : public testing::TestWithParam<Case> {};
@@ -64,6 +125,8 @@ TEST_P(WakeRoundsTest, ALostWakeUpFailsItsRoundWhateverElseTheProcessDoes) {
   const Case c = GetParam();
   std::unique_ptr<BusyThread> busy;
   if (c.busyPercent > 0) busy = std::make_unique<BusyThread>(c.busyPercent);
+  std::unique_ptr<Tickers> tickers;
+  if (c.tickers > 0) tickers = std::make_unique<Tickers>(c.tickers);
   Waiter waiter;
   int round = 0;
   const testing::AssertionResult result = EndsAtOnceInEveryRound(
@@ -102,9 +165,10 @@ TEST_P(WakeRoundsTest, ALostWakeUpFailsItsRoundWhateverElseTheProcessDoes) {
 
 INSTANTIATE_TEST_SUITE_P(BesideABusyThread, WakeRoundsTest,
                          testing::Values(Case{0, -1}, Case{0, 1}, Case{50, -1}, Case{50, 1}, Case{100, -1},
-                                         Case{100, 1}),
+                                         Case{100, 1}, Case{0, -1, 3}, Case{0, 1, 3}),
                          [](const testing::TestParamInfo<Case>& info) {
                            return "Busy" + std::to_string(info.param.busyPercent) +
+                                  (info.param.tickers > 0 ? "Tickers" + std::to_string(info.param.tickers) : "") +
                                   (info.param.lostRound < 0 ? "AllWoken" : "OneLost");
                          });
 
@@ -191,6 +255,7 @@ struct EarlyCase {
   bool stepPolls;
   int workMs;      // after it was woken
   int lostRound;   // from 0; -1: none
+  int crowd = 0;   // busy threads on the step's processor
 };
 
 class EarlyWorkerTest : public testing::TestWithParam<EarlyCase> {};
@@ -198,9 +263,19 @@ class EarlyWorkerTest : public testing::TestWithParam<EarlyCase> {};
 TEST_P(EarlyWorkerTest, TheWakeUpIsJudgedNotTheWorkAfterIt) {
   const EarlyCase c = GetParam();
   Worker worker{std::chrono::milliseconds(c.workMs)};
+  // Made in the first prepare, so that the worker and the helper's own
+  // thread keep every processor.
+  std::unique_ptr<Crowd> crowd;
   int round = 0;
   const testing::AssertionResult result = EndsAtOnceInEveryRound(
-      3, [&] { ASSERT_TRUE(worker.Ready()); },
+      3,
+      [&] {
+        if (c.crowd > 0 && crowd == nullptr) {
+          crowd = std::make_unique<Crowd>(c.crowd);
+          ASSERT_TRUE(crowd->Pinned());
+        }
+        ASSERT_TRUE(worker.Ready());
+      },
       [&] {
         worker.Tell(round++ != c.lostRound);
         if (c.stepPolls) {
@@ -209,6 +284,7 @@ TEST_P(EarlyWorkerTest, TheWakeUpIsJudgedNotTheWorkAfterIt) {
           worker.AwaitBlocking();
         }
       });
+  crowd.reset();
   if (c.lostRound < 0) {
     EXPECT_TRUE(result);
   } else {
@@ -220,11 +296,13 @@ TEST_P(EarlyWorkerTest, TheWakeUpIsJudgedNotTheWorkAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(MadeBeforeTheRounds, EarlyWorkerTest,
                          testing::Values(EarlyCase{false, 0, 1}, EarlyCase{true, 0, 1}, EarlyCase{false, 80, -1},
-                                         EarlyCase{true, 80, -1}, EarlyCase{true, 0, -1}),
+                                         EarlyCase{true, 80, -1}, EarlyCase{true, 0, -1}, EarlyCase{true, 0, 1, 3},
+                                         EarlyCase{true, 0, -1, 3}),
                          [](const testing::TestParamInfo<EarlyCase>& info) {
                            return std::string(info.param.stepPolls ? "StepPolls" : "StepBlocks") + "Works" +
                                   std::to_string(info.param.workMs) + "Ms" +
-                                  (info.param.lostRound < 0 ? "AllWoken" : "OneLost");
+                                  (info.param.lostRound < 0 ? "AllWoken" : "OneLost") +
+                                  (info.param.crowd > 0 ? "Crowded" : "");
                          });
 
 }  // namespace
