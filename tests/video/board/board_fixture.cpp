@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "media/avi_writer.h"
+#include "platform/board/board_monitor.h"
 #include "platform/codecs/avi.h"
+#include "platform/gui/gui.h"
 
 namespace boardtest {
 
@@ -18,6 +20,9 @@ BoardLibrary::BoardLibrary(const char* path) : env_("XDG_RUNTIME_DIR", runtime_.
 }
 
 BoardLibrary::~BoardLibrary() {
+  // The monitor shows this board, so it goes with it: left up, it would lie
+  // below the next test's windows and never be raised, since it is shown.
+  if (const HWND monitor = vlmsim::BoardMonitorWindow()) DestroyWindow(monitor);
   TheVelmoraDevice.Close();
   InitVelmoraAPIClass::Unload();
   SetVelmoraLibraryName("VLMINTER.DLL");
