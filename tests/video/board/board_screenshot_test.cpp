@@ -156,12 +156,15 @@ TEST_F(BoardScreenshot, TheMonitorNamesTheFileALineIsTakenFromWhenItIsElsewhere)
     const HWND monitor = vlmsim::BoardMonitorWindow();
     ASSERT_NE(monitor, nullptr);
     const HWND note = GetDlgItem(monitor, 100);
+    // Up, with line 1's button showing the wait.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!(IsWindowVisible(monitor) && library_->GPIWaiting(0)) && std::chrono::steady_clock::now() < until) {
+    while (!(IsWindowVisible(monitor) && library_->GPIWaiting(0) &&
+             GuiReadPixel(monitor, 9, kHeight + 15) == GetSysColor(COLOR_HIGHLIGHT)) &&
+           std::chrono::steady_clock::now() < until) {
       GuiPumpMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    GuiPumpMessages();
+    EXPECT_EQ(GuiReadPixel(monitor, 9, kHeight + 15), GetSysColor(COLOR_HIGHLIGHT));
     RECT client{};
     GetClientRect(monitor, &client);
     std::string file = named + "/gpi";
