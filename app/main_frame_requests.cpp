@@ -45,7 +45,8 @@ bool IsProjectFile(const char* path) {
 }
 
 // An unattended wait for a GPI line: the script that closes the line is
-// told where, when that is not the folder it was told of before.
+// told which file to write it into when that is not in the runtime folder
+// it knows of.
 void ReportGpiFileElsewhere(int line) {
   const std::string file = vlmsim::GPIFileElsewhere(VelmoraLibraryModule);
   if (file.empty()) return;

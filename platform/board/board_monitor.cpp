@@ -29,7 +29,6 @@ constexpr int kDefaultHeight = 288;
 constexpr int kStripHeight = 30;
 constexpr int kGap = 4;
 constexpr int kSmallestButton = 120;
-constexpr int kNoteId = 100;
 
 // The simulation's control entries and the GPI entries, found anew in the
 // library at every look, so that one unloaded since is never called.
@@ -142,7 +141,7 @@ void UpdateNote(HMODULE module) {
   if (s.noteWindow == nullptr && !note.empty()) {
     s.noteWindow =
         CreateWindowEx(0, WC_STATIC, "", WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, s.window,
-                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kNoteId)), nullptr, nullptr);
+                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kMonitorNoteId)), nullptr, nullptr);
     if (s.noteWindow != nullptr)
       SendMessage(s.noteWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   }

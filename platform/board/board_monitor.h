@@ -32,6 +32,8 @@ HWND BoardMonitorWindow();
 std::string GPIFileElsewhere(HMODULE module);
 // Why it lies elsewhere.
 std::string WhyGPIFileElsewhere();
+// The id of the monitor's static control that names that file.
+constexpr int kMonitorNoteId = 100;
 // A left click at a screen point that another window holds the mouse for
 // (a wait dialog captures it): true when the point lies on the visible
 // monitor, which then takes the click as its own.

@@ -155,7 +155,7 @@ TEST_F(BoardScreenshot, TheMonitorNamesTheFileALineIsTakenFromWhenItIsElsewhere)
     ShowVelmoraMonitor();
     const HWND monitor = vlmsim::BoardMonitorWindow();
     ASSERT_NE(monitor, nullptr);
-    const HWND note = GetDlgItem(monitor, 100);
+    const HWND note = GetDlgItem(monitor, vlmsim::kMonitorNoteId);
     // Up, with line 1's button showing the wait.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!(IsWindowVisible(monitor) && library_->GPIWaiting(0) &&
