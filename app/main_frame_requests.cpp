@@ -1,6 +1,7 @@
 // The frame's requests (WM_USER + 99): the end of start-up, the
 // command-line modes, other instances' requests and the re-check of media
 // files.
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -24,10 +25,12 @@
 #include "model/ui_string_ids.h"
 #include "model/ui_strings.h"
 #include "model/undo_history.h"
+#include "platform/board/board_monitor.h"
 #include "platform/core/paths.h"
 #include "resources/frame_ids.h"
 #include "resources/timeline_ids.h"
 #include "video/transitions/vfx_render.h"
+#include "video/velmora_api.h"
 #include "video/velmora_messager.h"
 #include "model/players.h"
 #include "ui/scroll_window.h"
@@ -39,6 +42,17 @@ namespace {
 
 bool IsProjectFile(const char* path) {
   return strcasecmp(PathExtension(path).c_str(), ".tml") == 0;
+}
+
+// An unattended wait for a GPI line: the script that closes the line is
+// told which file to write it into when that is not in the runtime folder
+// it knows of.
+void ReportGpiFileElsewhere(int line) {
+  const std::string file = vlmsim::GPIFileElsewhere(VelmoraLibraryModule);
+  if (file.empty()) return;
+  std::fprintf(stderr, "kobrix: waiting for GPI line %d in the file '%s' (%s)\n", line, file.c_str(),
+               vlmsim::WhyGPIFileElsewhere().c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -215,8 +229,9 @@ void TMainFrame::RunCommandLineMode() {
     case kModePlayAfterGpi3:
       if (timeline_ == nullptr) return giveUp();
       timeline_->CmIncludeAllClips();
-      if (timeline_->SendMessage(kPrepareRangeMessage, 0, 0) != 0 &&
-          timeline_->SendMessage(kPlayMessage, 2, mode - 6) != 0) {
+      if (timeline_->SendMessage(kPrepareRangeMessage, 0, 0) == 0) return giveUp();
+      ReportGpiFileElsewhere(mode - 6);
+      if (timeline_->SendMessage(kPlayMessage, 2, mode - 6) != 0) {
         CommandLineMode = kModePlaying;
         return;
       }

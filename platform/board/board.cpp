@@ -44,6 +44,10 @@ uint32_t Rgb(int y, int u, int v) {
 
 }  // namespace
 
+std::string ClosedLinesFile() {
+  return RuntimeFolder() + "/" + kClosedLinesFile;
+}
+
 Board& Board::Get() {
   static Board board;
   return board;
@@ -494,7 +498,7 @@ int Board::RunAfterWaitGPI(int line, int fields) {
     // A line raised before the wait began is taken at once.
     if (g.outcome != 1) g.outcome = 0;
   }
-  const std::string closed = RuntimeFolder() + "/" + kClosedLinesFile;
+  const std::string closed = ClosedLinesFile();
   for (;;) {
     TakeClosedLines(closed);
     {

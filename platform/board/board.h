@@ -18,6 +18,9 @@
 
 namespace vlmsim {
 
+// The file of the runtime folder in which a script closes GPI lines.
+std::string ClosedLinesFile();
+
 class Board {
  public:
   static Board& Get();

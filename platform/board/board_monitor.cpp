@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/locations.h"
+#include "platform/core/paths.h"
 #include "platform/core/threads.h"
 #include "platform/core/time.h"
 #include "platform/gui/controls/draw.h"
@@ -63,6 +66,12 @@ struct MonitorState {
   DWORD closedUntil[kLines] = {};
   std::string names[kLines];
   bool dismissed = false;  // closed by the user while in use: stays hidden until then
+  // Below the buttons, where the lines' file lies when that is not where
+  // the user looks for it; empty (and no room for it) otherwise.
+  std::string note;
+  HWND noteWindow = nullptr;
+  int noteWidth = 0;
+  int noteHeight = 0;
 };
 
 MonitorState& S() {
@@ -70,7 +79,11 @@ MonitorState& S() {
   return state;
 }
 
-int ClientWidth() { return std::max(S().width, kLines * kSmallestButton + (kLines + 1) * kGap); }
+int ClientWidth() {
+  return std::max({S().width, kLines * kSmallestButton + (kLines + 1) * kGap, S().noteWidth + 2 * kGap});
+}
+
+int ClientHeight() { return S().height + kStripHeight + S().noteHeight; }
 
 RECT PictureRect() {
   const int x = (ClientWidth() - S().width) / 2;
@@ -86,9 +99,19 @@ RECT ButtonRect(int line) {
 
 bool ShownClosed(int line) { return static_cast<int32_t>(S().closedUntil[line] - GetTickCount()) > 0; }
 
-// The client size the picture and the strip need, as the window's size.
+RECT NoteRect() {
+  const int y = S().height + kStripHeight;
+  return RECT{kGap, y, ClientWidth() - kGap, y + S().noteHeight - kGap};
+}
+
+// The client size the picture, the strip and the note need, as the
+// window's size.
 void FitWindow() {
-  RECT r{0, 0, ClientWidth(), S().height + kStripHeight};
+  if (S().noteWindow != nullptr) {
+    const RECT n = NoteRect();
+    MoveWindow(S().noteWindow, n.left, n.top, n.right - n.left, n.bottom - n.top, TRUE);
+  }
+  RECT r{0, 0, ClientWidth(), ClientHeight()};
   const LONG style = GetWindowLong(S().window, GWL_STYLE);
   const LONG exStyle = GetWindowLong(S().window, GWL_EXSTYLE);
   AdjustWindowRectEx(&r, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(exStyle));
@@ -104,6 +127,42 @@ void ReadNames(const Entries& e) {
       std::snprintf(name, sizeof name, "GPI %d", line + 1);
     S().names[line] = name;
   }
+}
+
+// Says where a script closes the lines when the file is not in the folder
+// the user is told of.
+void UpdateNote(HMODULE module) {
+  MonitorState& s = S();
+  const std::string file = GPIFileElsewhere(module);
+  const std::string note =
+      file.empty() ? std::string() : "GPI file: " + file + "\n(" + WhyGPIFileElsewhere() + ")";
+  if (note == s.note) return;
+  s.note = note;
+  if (s.noteWindow == nullptr && !note.empty()) {
+    s.noteWindow =
+        CreateWindowEx(0, WC_STATIC, "", WS_CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0, s.window,
+                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kMonitorNoteId)), nullptr, nullptr);
+    if (s.noteWindow != nullptr)
+      SendMessage(s.noteWindow, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  }
+  s.noteWidth = s.noteHeight = 0;
+  if (s.noteWindow != nullptr) {
+    SetWindowText(s.noteWindow, note.c_str());
+    if (!note.empty()) {
+      HDC dc = GetDC(s.window);
+      HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      RECT r{0, 0, 0, 0};
+      DrawText(dc, note.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX);
+      SelectObject(dc, oldFont);
+      ReleaseDC(s.window, dc);
+      // A path wider than the screen is cut at its right.
+      s.noteWidth = std::min<int>(r.right - r.left, GetSystemMetrics(SM_CXSCREEN) - 2 * kGap);
+      s.noteHeight = r.bottom - r.top + 2 * kGap;
+    }
+    ShowWindow(s.noteWindow, note.empty() ? SW_HIDE : SW_SHOWNA);
+  }
+  FitWindow();
+  InvalidateRect(s.window, nullptr, FALSE);
 }
 
 // Brings the window up to date with the board: shown while the program uses
@@ -124,6 +183,7 @@ void Poll() {
     s.lastModule = module;
     s.haveSerial = false;
     ReadNames(e);
+    UpdateNote(module);
   }
   const uint32_t serial = e.pictureSerial();
   if (!s.haveSerial || serial != s.serial) {
@@ -156,8 +216,11 @@ void Poll() {
   }
   // It comes up above the program's windows, as a monitor beside the
   // desk would be in sight, and leaves the focus where it is.
-  if (!IsWindowVisible(s.window))
+  if (!IsWindowVisible(s.window)) {
+    // The folder may have changed since it last showed.
+    UpdateNote(module);
     SetWindowPos(s.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
 }
 
 // Closes a line for a moment: a wait on it ends and starts the play.
@@ -269,7 +332,11 @@ LRESULT MonitorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ShowWindow(window, SW_HIDE);
       return 0;
     case WM_DESTROY:
-      if (S().window == window) S().window = nullptr;
+      if (S().window == window) {
+        S().window = S().noteWindow = nullptr;
+        S().note.clear();
+        S().noteWidth = S().noteHeight = 0;
+      }
       return 0;
     default:
       break;
@@ -297,7 +364,7 @@ void ShowBoardMonitor(HMODULE (*library)()) {
       registered = RegisterClass(&wc) != 0;
     }
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT r{0, 0, ClientWidth(), s.height + kStripHeight};
+    RECT r{0, 0, ClientWidth(), ClientHeight()};
     AdjustWindowRectEx(&r, style, FALSE, 0);
     s.window = CreateWindowEx(0, kClass, kTitle, style, 0, GetSystemMetrics(SM_CYCAPTION), r.right - r.left,
                               r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
@@ -306,6 +373,23 @@ void ShowBoardMonitor(HMODULE (*library)()) {
     SetTimer(s.window, kPollTimer, kPollMs, nullptr);
   }
   Poll();
+}
+
+std::string GPIFileElsewhere(HMODULE module) {
+  using FileEntry = int (*)(char*, int);
+  const auto entry =
+      module != nullptr ? reinterpret_cast<FileEntry>(GetProcAddress(module, "vlmsim_GPIFile")) : nullptr;
+  if (entry == nullptr) return std::string();
+  const int length = entry(nullptr, 0);
+  if (length <= 0) return std::string();
+  std::string file(static_cast<std::size_t>(length) + 1, '\0');
+  entry(file.data(), length + 1);
+  file.resize(std::strlen(file.c_str()));
+  return PathFolder(file) == NamedRuntimeFolder() ? std::string() : file;
+}
+
+std::string WhyGPIFileElsewhere() {
+  return NamedRuntimeFolder() + " is not a folder of the user's own that only the user may write to";
 }
 
 HWND BoardMonitorWindow() {

@@ -10,6 +10,8 @@
 // hides when it holds none.
 #pragma once
 
+#include <string>
+
 #include "platform/core/dynlib.h"
 #include "platform/gui/user_types.h"
 
@@ -22,6 +24,16 @@ namespace vlmsim {
 void ShowBoardMonitor(HMODULE (*library)());
 // The monitor window; null when there is none.
 HWND BoardMonitorWindow();
+// The file in which a script closes the board's GPI lines when it does not
+// lie in the runtime folder the user is told of (NamedRuntimeFolder(), not
+// safe to read a line from, so another stands in); empty when it lies
+// there, or when the library does not say. Shown below the monitor's
+// buttons.
+std::string GPIFileElsewhere(HMODULE module);
+// Why it lies elsewhere.
+std::string WhyGPIFileElsewhere();
+// The id of the monitor's static control that names that file.
+constexpr int kMonitorNoteId = 100;
 // A left click at a screen point that another window holds the mouse for
 // (a wait dialog captures it): true when the point lies on the visible
 // monitor, which then takes the click as its own.

@@ -1,6 +1,9 @@
 // The library's entries: those the board needs do its work, the others
 // answer 0.
 #include "platform/board/board.h"
+
+#include <algorithm>
+#include <string>
 #include "platform/board/board_resources.h"
 #include "platform/board/vlminter.h"
 
@@ -208,5 +211,14 @@ int vlmsim_GetLastPicture(uint32_t* pixels, int max, int* width, int* height) {
 }
 uint32_t vlmsim_PictureSerial() { return static_cast<uint32_t>(vlmsim::Board::Get().PictureSerial()); }
 int vlmsim_InUse() { return vlmsim::Board::Get().InUse() ? 1 : 0; }
+int vlmsim_GPIFile(char* path, int size) {
+  const std::string file = vlmsim::ClosedLinesFile();
+  if (path != nullptr && size > 0) {
+    const std::size_t n = std::min(file.size(), static_cast<std::size_t>(size - 1));
+    file.copy(path, n);
+    path[n] = '\0';
+  }
+  return static_cast<int>(file.size());
+}
 
 }  // extern "C"

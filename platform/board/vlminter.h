@@ -30,7 +30,8 @@
 //   or when vdc_CancelWaitGPIEvent ends it. A line is raised by the monitor
 //   window's buttons and keys, by vlmsim_RaiseGPI, and from outside by
 //   writing its number into the file "gpi" of the runtime folder
-//   ($XDG_RUNTIME_DIR/kobrix/gpi): a wait looks at it every 10 ms and takes
+//   ($XDG_RUNTIME_DIR/kobrix/gpi, or the folder that stands in for it:
+//   vlmsim_GPIFile): a wait looks at it every 10 ms and takes
 //   it whole (a later write makes a new file), raising every line 0 to 3
 //   that it names; it stays there until a wait takes it.
 // - The frames shown and the GPI lines appear in the monitor window
@@ -254,4 +255,7 @@ int vlmsim_GetLastPicture(uint32_t* pixels, int max, int* width, int* height);
 uint32_t vlmsim_PictureSerial();
 // Whether this process holds a board resource or a GPI line.
 int vlmsim_InUse();
+// The file a wait takes closed lines from: copies its path (cut to size,
+// terminated) and returns its length.
+int vlmsim_GPIFile(char* path, int size);
 }

@@ -160,26 +160,42 @@ std::string InstanceTempFolder() {
 
 namespace {
 
-// A folder only this user may enter: a real folder (no link), ours, mode
-// 0700. closeOwn: one of ours with a wider mode is closed (in the user's
-// home nobody else could have entered it); elsewhere it may already hold
-// what someone else planted, and is not used.
-bool PrivateFolder(const std::string& folder, bool closeOwn = false) {
+// What becomes of a folder of ours whose mode is wider than 0700.
+enum class WiderMode {
+  kRefused,
+  // Closed to 0700: in the user's home nobody else could have entered it.
+  kClosed,
+  // Used as it is when nobody else may write to it: nothing can be planted
+  // there, and what lives there keeps itself closed to others.
+  kKeptWhenOnlyOursToWrite,
+};
+
+// A real folder (no link) of ours, mode 0700 or what wider allows. Else
+// it may already hold what someone else planted, and is not used.
+bool PrivateFolder(const std::string& folder, WiderMode wider = WiderMode::kRefused) {
   struct stat info;
   if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
   if ((info.st_mode & 07777) == 0700) return true;
-  return closeOwn && chmod(folder.c_str(), 0700) == 0;
+  switch (wider) {
+    case WiderMode::kClosed:
+      return chmod(folder.c_str(), 0700) == 0;
+    case WiderMode::kKeptWhenOnlyOursToWrite:
+      return (info.st_mode & S_IRWXU) == S_IRWXU && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    case WiderMode::kRefused:
+      break;
+  }
+  return false;
 }
 
 // mkdir -p for the parents, the last folder made 0700.
-bool MakePrivateFolder(const std::string& folder, bool closeOwn) {
+bool MakePrivateFolder(const std::string& folder, WiderMode wider) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT) {
     const std::string parent = PathFolder(folder);
     if (parent.empty() || parent == folder) return false;
     MakeFolders(parent);
     mkdir(folder.c_str(), 0700);
   }
-  return PrivateFolder(folder, closeOwn);
+  return PrivateFolder(folder, wider);
 }
 
 std::mutex private_lock;
@@ -223,12 +239,12 @@ std::string EarlierFallback(const std::string& base, const std::string& stem) {
   return best;
 }
 
-// folder when it is private (made so when missing), else a private folder
-// below TempFolder() in its place, the same one for the process: the one an
-// earlier run left (so that what it left to restore is found again), or a
-// fresh one.
-std::string PrivateOrFresh(const std::string& folder, const char* prefix, bool closeOwn) {
-  if (MakePrivateFolder(folder, closeOwn)) return folder;
+// folder when it is private (made so when missing, or wider as allowed),
+// else a private folder below TempFolder() in its place, the same one for
+// the process: the one an earlier run left (so that what it left to restore
+// is found again), or a fresh one.
+std::string PrivateOrFresh(const std::string& folder, const char* prefix, WiderMode wider) {
+  if (MakePrivateFolder(folder, wider)) return folder;
   std::lock_guard<std::mutex> hold(private_lock);
   auto known = private_fallbacks.find(folder);
   if (known != private_fallbacks.end() && PrivateFolder(known->second)) return known->second;
@@ -272,15 +288,19 @@ void RemoveEmptyFallbackFolders() {
 std::string StateFolder() {
   std::string state = FromEnvironment("XDG_STATE_HOME");
   if (state.empty() || state[0] != '/') state = HomeFolder() + "/.local/state";
-  return PrivateOrFresh(WithoutTrailingSeparators(NativePath(PathJoin(state, "kobrix"))), "kobrix-state-", true);
+  return PrivateOrFresh(WithoutTrailingSeparators(NativePath(PathJoin(state, "kobrix"))), "kobrix-state-",
+                        WiderMode::kClosed);
+}
+
+std::string NamedRuntimeFolder() {
+  std::string base = FromEnvironment("XDG_RUNTIME_DIR");
+  return !base.empty() && base[0] == '/' ? PathJoin(WithoutTrailingSeparators(base), "kobrix")
+                                         : TempFolder() + "/kobrix-" + std::to_string(getuid());
 }
 
 std::string RuntimeFolder() {
-  std::string base = FromEnvironment("XDG_RUNTIME_DIR");
-  std::string folder = !base.empty() && base[0] == '/'
-                           ? PathJoin(WithoutTrailingSeparators(base), "kobrix")
-                           : TempFolder() + "/kobrix-" + std::to_string(getuid());
-  return PrivateOrFresh(folder, "kobrix-run-", false);
+  // A script may have made it before the program ran (mkdir -p, 0755).
+  return PrivateOrFresh(NamedRuntimeFolder(), "kobrix-run-", WiderMode::kKeptWhenOnlyOursToWrite);
 }
 
 std::string MapDefaultLocation(std::string_view path) {

@@ -11,9 +11,12 @@
 // - Shared by the running instances (lock files, sockets, the video board's
 //   resources): $XDG_RUNTIME_DIR/kobrix when that is an absolute path, else
 //   <TempFolder()>/kobrix-<user id>.
-// Both are used only as real folders of the user's own with mode 0700 (made
-// so when missing); a folder that is not, someone else may have made or
-// entered, so a private folder below TempFolder() takes its place:
+// Both are used only as real folders of the user's own (no link), made with
+// mode 0700 when missing. The state folder is closed to 0700 when wider; the
+// runtime folder is used as it is when nobody else may write to it (a
+// script's mkdir -p makes it 0755), since what lives there closes itself to
+// others. Any other someone else may have made or entered, so a private
+// folder below TempFolder() takes its place:
 // kobrix-state-<user id>-XXXXXX or kobrix-run-<user id>-XXXXXX, the one an
 // earlier run left when there is one (ours, mode 0700, not a link), else a
 // new one. It is removed at exit when it holds nothing.
@@ -42,6 +45,9 @@ void RemoveDeadInstanceFolders();
 // Created on first use (and again if it has been removed since).
 std::string StateFolder();
 std::string RuntimeFolder();
+// The runtime folder as named above, whatever it is: the one the user is
+// told of. RuntimeFolder() is another when this one is not safe to use.
+std::string NamedRuntimeFolder();
 // Removes the fallback folders this process took that are empty; runs at
 // exit once one was taken.
 void RemoveEmptyFallbackFolders();

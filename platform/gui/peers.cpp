@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -276,8 +277,12 @@ class Listener {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     unlink(path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    // The socket is closed to others before it listens: its folder may be
+    // open to them for reading (the umask alone would leave it connectable).
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
       close(fd);
+      unlink(path.c_str());
       return;
     }
     // Stopping wakes the thread through this at once, so that the

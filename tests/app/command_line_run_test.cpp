@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "program_fixture.h"
 
@@ -200,6 +202,116 @@ TEST_F(CommandLineRun, PlayAfterGpiPlaysOnceTheLineIsClosed) {
   ASSERT_EQ(status, 0) << log;
   EXPECT_NE(access(gpi.c_str(), F_OK), 0) << "the closed line was not taken";
   ExpectPlayedTheTone();
+}
+
+// A script that makes the runtime folder itself (mkdir -p, with its umask)
+// and writes the line before it starts the program: the program takes the
+// line from that folder, plays and ends, and leaves the folder as it was.
+TEST_F(CommandLineRun, PlayAfterGpiTakesTheLineFromTheFolderTheScriptMade) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox is not installed";
+  const std::string project = Project(false);
+  const struct {
+    const char* umask;
+    mode_t mode;
+  } cases[] = {{"022", 0755}, {"027", 0750}, {"077", 0700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const std::string run = File(std::string("run-") + c.umask);
+    const std::string script = std::string("umask ") + c.umask +
+                               " && mkdir -p \"$XDG_RUNTIME_DIR/kobrix\" && echo 0 > \"$XDG_RUNTIME_DIR/kobrix/gpi\" && "
+                               "exec timeout 30 \"" KOBRIX_PROGRAM "\" \"" + project + "\" /playgpi0";
+    std::string log;
+    const bool ended = Shell(ChildEnvironment() + "XDG_RUNTIME_DIR=" + Quoted(run) + " KOBRIX_AUDIO_RECORD=" +
+                                 Quoted(File("played.wav")) + " sh -c " + Quoted(script) + " 2>&1",
+                             &log);
+    ASSERT_TRUE(ended) << log;
+    EXPECT_NE(access((run + "/kobrix/gpi").c_str(), F_OK), 0) << "the closed line was not taken";
+    EXPECT_EQ(log.find("waiting for GPI line"), std::string::npos) << log;
+    struct stat info;
+    ASSERT_EQ(lstat((run + "/kobrix").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    ExpectPlayedTheTone();
+  }
+}
+
+// A runtime folder that is not safe to read a line from (others may write
+// to it, it is a link, or another user's) is passed over: a line written
+// there is not taken, and the run says on its standard error which file it
+// waits for instead; a line written into that one starts the play.
+TEST_F(CommandLineRun, PlayAfterGpiNamesTheFileItWaitsForWhenTheFolderIsNotSafe) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox is not installed";
+  const std::string project = Project(false);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"the group may write", [](const std::string& f) { mkdir(f.c_str(), 0700), chmod(f.c_str(), 0775); }},
+      {"everybody may write", [](const std::string& f) { mkdir(f.c_str(), 0700), chmod(f.c_str(), 0777); }},
+      {"a link to a folder of the user's",
+       [this](const std::string& f) {
+         mkdir(File("linked").c_str(), 0700);
+         symlink(File("linked").c_str(), f.c_str());
+       }},
+      {"another user's", [](const std::string& f) {
+         mkdir(f.c_str(), 0755), chmod(f.c_str(), 0777);
+         std::ofstream(f + "/gpi") << "0\n";
+         EXPECT_EQ(chown((f + "/gpi").c_str(), 65534, 65534), 0);
+         EXPECT_EQ(chown(f.c_str(), 65534, 65534), 0);
+         chmod(f.c_str(), 0755);
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only root can give a folder away.
+    if (std::string(c.what) == "another user's" && getuid() != 0) continue;
+    const std::string run = File(std::string("run-") + std::to_string(&c - cases.data()));
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    const std::string planted = run + "/kobrix";
+    c.plant(planted);
+    if (access((planted + "/gpi").c_str(), F_OK) != 0) std::ofstream(planted + "/gpi") << "0\n";
+    const std::string err = File("stderr.txt");
+    std::filesystem::remove(err);
+    const std::string command = "exec " + ChildEnvironment() + "XDG_RUNTIME_DIR=" + Quoted(run) +
+                                " KOBRIX_AUDIO_RECORD=" + Quoted(File("played.wav")) + " '" KOBRIX_PROGRAM "' " +
+                                Quoted(project) + " /playgpi0 2>" + Quoted(err);
+    const pid_t child = fork();
+    if (child == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    started_.push_back(child);
+    // The message, as a script reads it: the file between quotes.
+    const std::string said = "kobrix: waiting for GPI line 0 in the file '";
+    std::string file;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (file.empty() && std::chrono::steady_clock::now() < limit) {
+      const std::string text = ReadFile(err);
+      const std::size_t at = text.find(said);
+      const std::size_t end = at == std::string::npos ? at : text.find('\'', at + said.size());
+      if (end != std::string::npos) file = text.substr(at + said.size(), end - at - said.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(file.empty()) << ReadFile(err);
+    if (!file.empty()) {
+      EXPECT_EQ(file.rfind(temp_.path() + "/kobrix-run-", 0), 0u) << file;
+      const std::string why = planted + " is not a folder of the user's own that only the user may write to";
+      EXPECT_NE(ReadFile(err).find("' (" + why + ")"), std::string::npos) << ReadFile(err);
+      EXPECT_TRUE(Shell("echo 0 > " + Quoted(file)));
+    }
+    int status = 0;
+    bool ended = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(ended = waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadFile(err);
+    EXPECT_EQ(ReadFile(planted + "/gpi"), "0\n") << "a line was taken from the folder that is not safe";
+    if (!file.empty()) EXPECT_NE(access(file.c_str(), F_OK), 0) << "the closed line was not taken";
+    if (ended) ExpectPlayedTheTone();
+  }
 }
 
 // An unattended export exits with 0 exactly when its whole file is there;

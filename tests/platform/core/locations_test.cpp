@@ -108,6 +108,39 @@ TEST_F(Locations, TheRuntimeFolderIsTheUsersAlone) {
   }
 }
 
+// A runtime folder the user made before the program ran (a script's
+// mkdir -p) is used as it is when nobody else may write to it; one that
+// the user may not use whole, or others may write to, is passed over.
+TEST_F(Locations, ARuntimeFolderTheUserMadeIsUsedWhenOnlyTheUserMayWriteToIt) {
+  const struct {
+    mode_t mode;
+    bool used;
+  } cases[] = {{0755, true}, {0750, true}, {0711, true}, {02755, true}, {0700, true},
+               {0775, false}, {0757, false}, {0555, false}, {0600, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+    const std::string run = root_ + "/run" + std::to_string(c.mode);
+    const std::string tmp = root_ + "/tmp" + std::to_string(c.mode);
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((run + "/kobrix").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((run + "/kobrix").c_str(), c.mode), 0);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", run.c_str());
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    const std::string folder = RuntimeFolder();
+    if (c.used) {
+      EXPECT_EQ(folder, run + "/kobrix");
+    } else {
+      EXPECT_EQ(folder.rfind(tmp + "/kobrix-run-", 0), 0u) << folder;
+      EXPECT_TRUE(IsPrivateFolder(folder));
+    }
+    EXPECT_EQ(NamedRuntimeFolder(), run + "/kobrix");
+    struct stat info;
+    ASSERT_EQ(lstat((run + "/kobrix").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << "the user's folder keeps its mode";
+  }
+}
+
 TEST_F(Locations, TheStateFolderIsPrivateToTheUser) {
   {
     ScopedEnv state("XDG_STATE_HOME", (root_ + "/Mixed/Case").c_str());
@@ -134,7 +167,7 @@ TEST_F(Locations, APlantedFolderIsNeverUsed) {
   };
   const std::vector<Case> cases = {
       {"open to everybody", [](const std::string& p) { mkdir(p.c_str(), 0700), chmod(p.c_str(), 0777); }},
-      {"readable by the group", [](const std::string& p) { mkdir(p.c_str(), 0700), chmod(p.c_str(), 0750); }},
+      {"writable by the group", [](const std::string& p) { mkdir(p.c_str(), 0700), chmod(p.c_str(), 0770); }},
       {"a link to a private folder", [&](const std::string& p) { symlink(elsewhere.c_str(), p.c_str()); }},
       {"a file", [](const std::string& p) { close(open(p.c_str(), O_CREAT | O_WRONLY, 0600)); }},
       // Made by another user (root can give it away; others cannot test it).

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -152,6 +154,47 @@ TEST(Peers, APublishingInstanceListensUntilItStops) {
   EXPECT_FALSE(IsPeerWindowHandle(nullptr));
   EXPECT_FALSE(IsPeerWindowHandle(reinterpret_cast<HWND>(0x10010)));
   EXPECT_EQ(SendMessage(reinterpret_cast<HWND>(0x7E0000000000ull + 4000), WM_USER, 1, 2), 0);
+}
+
+// A runtime folder the user made open to others for reading (mkdir -p
+// leaves 0755) is used, and the instance's socket in it is the user's
+// alone whatever the umask: another user cannot connect to it.
+TEST(Peers, TheSocketIsTheUsersAloneInAFolderOthersMayRead) {
+  TestFolder runtime("kobrix-run");
+  ASSERT_EQ(chmod(runtime.path().c_str(), 0755), 0);
+  const std::string folder = runtime.path() + "/kobrix";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+  ASSERT_EQ(RuntimeFolder(), folder);
+  const mode_t before = umask(0);
+  PublishWindowClass("PeersTestOpenFolder");
+  umask(before);
+  const std::string own = folder + "/peer-" + std::to_string(getpid()) + ".sock";
+  struct stat info;
+  ASSERT_EQ(lstat(own.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+  if (getuid() == 0) {
+    // As another user (root itself passes every check).
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      struct stat seen;
+      if (lstat(own.c_str(), &seen) != 0) _exit(3);  // the test's own folders are closed to it
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, own.c_str());
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EACCES;
+      _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3)) << status;
+  }
+  StopPeerListener();
+  EXPECT_FALSE(std::filesystem::exists(own));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // GPI lines (under Xvfb kept as board_monitor_sdl.png in the screenshot
 // folder).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -124,6 +126,99 @@ TEST_F(BoardScreenshot, TheMonitorShowsTheFramesTheBoardPlays) {
   VelmoraApi.vdc_FreeGPI(0);
   Sub()->Stop();
   Sub()->Finish(true);
+}
+
+// A runtime folder that is not safe to read a line from (others may write
+// to it) is passed over for another: the monitor says, below its buttons,
+// which file a script writes the line into, and that file ends the wait. A
+// folder of the user's own that only the user may write to needs no word.
+TEST_F(BoardScreenshot, TheMonitorNamesTheFileALineIsTakenFromWhenItIsElsewhere) {
+  library_->DriveClock(false);  // the wait looks at the file on real time
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool elsewhere;
+  } cases[] = {{"others may write", 0777, true}, {"the user's, others may read", 0755, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    video_test::TempFolder run;
+    const std::string named = run.Path("kobrix");
+    ASSERT_EQ(mkdir(named.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(named.c_str(), c.mode), 0);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", run.path().c_str());
+    ScopedEnv tmpdir("TMPDIR", folder_.path().c_str());
+    // Out of use first, so that it comes up anew for this folder.
+    ShowVelmoraMonitor();
+    ASSERT_NE(VelmoraApi.vdc_SeizeGPI(0), 0);
+    std::atomic<int> waited{-1};
+    std::thread waiter([&] { waited = VelmoraApi.vdc_RunAfterWaitGPI(0, 50 * 60); });
+    ShowVelmoraMonitor();
+    const HWND monitor = vlmsim::BoardMonitorWindow();
+    ASSERT_NE(monitor, nullptr);
+    const HWND note = GetDlgItem(monitor, vlmsim::kMonitorNoteId);
+    // Up, with line 1's button showing the wait.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(IsWindowVisible(monitor) && library_->GPIWaiting(0) &&
+             GuiReadPixel(monitor, 9, kHeight + 15) == GetSysColor(COLOR_HIGHLIGHT)) &&
+           std::chrono::steady_clock::now() < until) {
+      GuiPumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(GuiReadPixel(monitor, 9, kHeight + 15), GetSysColor(COLOR_HIGHLIGHT));
+    RECT client{};
+    GetClientRect(monitor, &client);
+    std::string file = named + "/gpi";
+    if (c.elsewhere) {
+      ASSERT_NE(note, nullptr);
+      EXPECT_TRUE(IsWindowVisible(note));
+      char text[1024] = {};
+      GetWindowText(note, text, sizeof text);
+      const std::string shown = text;
+      const std::string head = "GPI file: ";
+      const std::size_t line = shown.find('\n');
+      ASSERT_EQ(shown.rfind(head, 0), 0u) << shown;
+      ASSERT_NE(line, std::string::npos) << shown;
+      file = shown.substr(head.size(), line - head.size());
+      EXPECT_EQ(file.rfind(folder_.Path("kobrix-run-"), 0), 0u) << file;
+      EXPECT_EQ(shown.substr(line + 1),
+                "(" + named + " is not a folder of the user's own that only the user may write to)");
+      // The whole text stands in the window, below the buttons.
+      RECT need{0, 0, 0, 0};
+      HDC dc = GetDC(note);
+      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      DrawText(dc, text, -1, &need, DT_CALCRECT | DT_NOPREFIX);
+      SelectObject(dc, old);
+      ReleaseDC(note, dc);
+      RECT at{};
+      GetWindowRect(note, &at);
+      POINT corner{at.left, at.top};
+      ScreenToClient(monitor, &corner);
+      EXPECT_GE(at.right - at.left, need.right);
+      EXPECT_GE(at.bottom - at.top, need.bottom);
+      EXPECT_GE(corner.y, kHeight + 30);
+      EXPECT_LE(corner.x + (at.right - at.left), client.right);
+      EXPECT_LE(corner.y + (at.bottom - at.top), client.bottom);
+      if (std::string(GuiBackendName()) == "sdl") {
+        EXPECT_TRUE(GuiSaveScreenshot(monitor, ShotPath("board_monitor_gpi_file")));
+      }
+    } else {
+      EXPECT_TRUE(note == nullptr || !IsWindowVisible(note));
+    }
+    // The line written into the file named ends the wait.
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr) << file;
+    std::fputs("0\n", f);
+    std::fclose(f);
+    for (int i = 0; i < 2000 && waited.load() < 0; ++i) {
+      GuiPumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (waited.load() < 0) VelmoraApi.vdc_CancelWaitGPIEvent(0, 0);
+    waiter.join();
+    EXPECT_EQ(waited.load(), 1);
+    VelmoraApi.vdc_FreeGPI(0);
+    VelmoraApi.vdc_Stop();
+  }
 }
 
 }  // namespace
