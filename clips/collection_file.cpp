@@ -510,7 +510,9 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
   }
   if (video == nullptr && audio == nullptr && midi == nullptr) {
     if (result == kErrOk) {
-      ErrorBoxWithReason(window, kErrOpen, GetString(ui_string::kLoadClipCollection), resolved, soundRefused);
+      // A sound its reader refused says why, as when it is added.
+      ErrorBoxWithReason(window, soundRefused.empty() ? kErrOpen : kErrInvalidFormat,
+                         GetString(ui_string::kLoadClipCollection), resolved, soundRefused);
       result = kErrAlreadyDone;
     }
     return result;

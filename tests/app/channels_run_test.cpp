@@ -220,14 +220,18 @@ TEST_F(ManyChannels, AnAviOfTooManyChannelsKeepsItsPictureAndSaysWhy) {
                  "[a]' -map 0:v -map '[a]' -c:v mjpeg -q:v 5 -c:a pcm_s16le " + Quoted(avi));
   };
   ASSERT_TRUE(film(2));
+  const std::string kept = File("kept.wav");  // a collection's clip of sound alone
+  SoxTones("kept.wav", 2, "-b 16");
   Start();
   ASSERT_NE(App().ClipFrame(), nullptr);
+  ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(kept.c_str(), -1, 0));
   ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(avi.c_str(), -1, 0));
   MakeProject(project, {avi});
   ASSERT_EQ(FilmList.Count(), 1);
   ASSERT_NE(FilmList.First()->audio, nullptr) << "saved with its sound";
   Stop();
   ASSERT_TRUE(film(9));
+  SoxTones("kept.wav", 9, "-b 16");
   std::string probed;
   ASSERT_TRUE(Shell("ffprobe -v error -select_streams a:0 -show_entries stream=channels -of csv=p=0 " + Quoted(avi),
                     &probed));
@@ -241,6 +245,7 @@ TEST_F(ManyChannels, AnAviOfTooManyChannelsKeepsItsPictureAndSaysWhy) {
   const std::string why = "The sound has 9 channels; at most 8 can be read.";
   const std::string noSound =
       "The sound of the file '" + avi + "' can not be read: its clips are read without sound.\n" + why;
+  const std::string keptRefused = "Load Clip Collection: File '" + kept + "' has invalid format\n" + why;
   // What the program said, as "caption: text", in its boxes.
   const auto boxes = [&] {
     std::vector<std::string> said;
@@ -284,7 +289,7 @@ TEST_F(ManyChannels, AnAviOfTooManyChannelsKeepsItsPictureAndSaysWhy) {
          Pump();
          return boxes();
        },
-       {"Load Clip Collection: " + noSound, "Load Project: " + noSound},
+       {keptRefused, "Load Clip Collection: " + noSound, "Load Project: " + noSound},
        [&] {
          return FilmList.Count() == 1 && film0()->video != nullptr && film0()->audio == nullptr &&
                 lastTile() != nullptr && lastTile()->kind == kClipVideo;
@@ -302,7 +307,7 @@ TEST_F(ManyChannels, AnAviOfTooManyChannelsKeepsItsPictureAndSaysWhy) {
          if (!said.empty() && !said.back().empty() && said.back().back() == '\n') said.back().pop_back();
          return said;
        },
-       {"Load Clip Collection: " + noSound, "Load Project: " + noSound},
+       {keptRefused, "Load Clip Collection: " + noSound, "Load Project: " + noSound},
        // ffmpeg decodes the exported film as the file's own.
        [&] { return Frames(File("out.avi")) == frames; }},
       {"the time-line's Open Clip of an AVI of sound alone",
