@@ -135,10 +135,11 @@ class ProjectMedia {
 // Installs media (null: the defaults); returns the one before.
 ProjectMedia* SetProjectMedia(ProjectMedia* media);
 
+ProjectMedia& CurrentProjectMedia();
+
 // What a box says of the file at path whose sound is not read and whose
 // other part is: why (the sound's own refusal) on a line of its own.
 std::string SoundNotReadText(const std::string& path, const std::string& why);
-ProjectMedia& CurrentProjectMedia();
 
 // A path as stored: relative to baseFolder when it lies inside it,
 // otherwise whole.
