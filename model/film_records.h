@@ -134,7 +134,6 @@ class ProjectMedia {
 
 // Installs media (null: the defaults); returns the one before.
 ProjectMedia* SetProjectMedia(ProjectMedia* media);
-
 ProjectMedia& CurrentProjectMedia();
 
 // What a box says of the file at path whose sound is not read and whose
