@@ -157,6 +157,13 @@ class Media : public ProjectMedia {
     if (kind == kKindVideo) return (streams & audio) != 0 && (streams & video) == 0;
     return false;
   }
+  // An AVI file whose sound is refused (too many channels) keeps its picture.
+  std::string StreamRefusal(const char* path, int32_t kind) override {
+    if (kind != kKindAudio || AudioData::LastRefusal().empty()) return "";
+    const std::string why = AudioData::LastRefusal();
+    AviFileInfo info;
+    return (DescribeAviFile(path, &info) & 1) != 0 ? why : "";
+  }
   void SetVideoFrameRate(VideoSource* video, float rate) override {
     if (auto* v = dynamic_cast<VideoData*>(video); v != nullptr && v->openCount == 0) v->SetFrameRate(rate);
   }

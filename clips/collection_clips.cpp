@@ -3,11 +3,13 @@
 // tiles of one source redrawn.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "clips/clip_collection.h"
 #include "media/progress_hooks.h"
 #include "media/wave_convert.h"
 #include "model/film.h"
+#include "model/film_records.h"
 #include "model/message_box.h"
 #include "model/ui_string_ids.h"
 #include "model/ui_strings.h"
@@ -80,14 +82,23 @@ bool ClipCollection::AddFile(const char* path, int insertAfter, int skipMask) {
   AudioData* audio = nullptr;
   MidiData* midi = nullptr;
   bool audioOnly = false;
+  std::string soundRefused;  // why the sound was not taken, when its reader says
   if (EqualNoCase(extension, ".mid")) {
     if (!(skipMask & kClipMidi)) midi = MidiData::Get(name);
   } else if (EqualNoCase(extension, ".wav")) {
     audioOnly = true;
     if (!(skipMask & kClipAudio)) audio = AudioData::OpenShared(name);
+    if (audio == nullptr) soundRefused = AudioData::LastRefusal();
   } else {
     if (!(skipMask & kClipVideo)) video = AVIVideoData::OpenShared(HWindow, kVideoKindAvi, name, 0.0f);
-    if (!EqualNoCase(extension, ".mrv") && !(skipMask & kClipAudio)) audio = AudioData::OpenShared(name);
+    if (!EqualNoCase(extension, ".mrv") && !(skipMask & kClipAudio)) {
+      audio = AudioData::OpenShared(name);
+      if (audio == nullptr) soundRefused = AudioData::LastRefusal();
+    }
+    // The picture is kept; the user hears why there is no sound.
+    if (video != nullptr && !soundRefused.empty())
+      ShowMessageText(HWindow, GetString(ui_string::kOpenClipFormat), MB_OK | MB_ICONEXCLAMATION,
+                      SoundNotReadText(name, soundRefused));
   }
 
   if (audio != nullptr && !PlaysDirectly(audio)) {
@@ -128,7 +139,7 @@ bool ClipCollection::AddFile(const char* path, int insertAfter, int skipMask) {
   if (midi != nullptr) midi->Release();
   if (tile->clip.kind == 0) {
     delete tile;
-    ErrorBox(HWindow, kErrInvalidFormat, GetString(ui_string::kOpenClipFormat), name);
+    ErrorBoxWithReason(HWindow, kErrInvalidFormat, GetString(ui_string::kOpenClipFormat), name, soundRefused);
     return false;
   }
   const int n = TileCount();

@@ -485,12 +485,14 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
       kind &= ~kClipMidi;
     }
   }
+  std::string soundRefused;  // why the sound was not taken, when its reader says
   if (sources & kClipAudio) {
     audio = AudioData::OpenShared(resolved);
     if (audio != nullptr) {
       path = audio->GetFileName();
       length = audio->GetLength();
     } else {
+      soundRefused = AudioData::LastRefusal();
       kind &= ~kClipAudio;
     }
   }
@@ -508,10 +510,18 @@ int ClipData::ReadRecord(ClipCollection* owner, HMMIO file, LONG size, PathRecor
   }
   if (video == nullptr && audio == nullptr && midi == nullptr) {
     if (result == kErrOk) {
-      ErrorBox(window, kErrOpen, GetString(ui_string::kLoadClipCollection), resolved);
+      // A sound its reader refused says why, as when it is added.
+      ErrorBoxWithReason(window, soundRefused.empty() ? kErrOpen : kErrInvalidFormat,
+                         GetString(ui_string::kLoadClipCollection), resolved, soundRefused);
       result = kErrAlreadyDone;
     }
     return result;
+  }
+  if (!soundRefused.empty() && video != nullptr) {
+    // The picture is kept; the user hears why there is no sound.
+    ShowMessageText(window, GetString(ui_string::kLoadClipCollection), MB_OK | MB_ICONEXCLAMATION,
+                    SoundNotReadText(resolved, soundRefused));
+    if (result == kErrOk) result = kErrAlreadyDone;
   }
   if (sourceLength != length) {
     Revalidate();

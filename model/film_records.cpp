@@ -179,6 +179,9 @@ MidiSource* ProjectMedia::OpenMidi(const char*) {
 bool ProjectMedia::LacksStream(const char*, int32_t) {
   return false;
 }
+std::string ProjectMedia::StreamRefusal(const char*, int32_t) {
+  return "";
+}
 void ProjectMedia::SetVideoFrameRate(VideoSource*, float) {}
 bool ProjectMedia::WriteEffects(HMMIO, EffectChain*) {
   return true;
@@ -196,6 +199,10 @@ ProjectMedia* SetProjectMedia(ProjectMedia* media) {
 
 ProjectMedia& CurrentProjectMedia() {
   return *g_media;
+}
+
+std::string SoundNotReadText(const std::string& path, const std::string& why) {
+  return "The sound of the file '" + path + "' can not be read: its clips are read without sound.\n" + why;
 }
 
 // ---- Paths ----
@@ -357,11 +364,14 @@ int OpenRecordedSource(HMMIO file, LONG length, PathRecord* folders, SynonymFile
     SetIfUnset(status, kErrAlreadyDone);
   } else {
     opened = open(path);
-    if (!opened && kind != kKindMidi && g_media->LacksStream(path, kind)) {
+    // Asked at once: the refusal is the last open's.
+    const std::string refused = !opened && kind != kKindMidi ? g_media->StreamRefusal(path, kind) : "";
+    if (!opened && kind != kKindMidi && (!refused.empty() || g_media->LacksStream(path, kind))) {
       // Not moved and not damaged: the clip goes on without the part its
-      // file does not hold, and nobody is asked for another file.
+      // file does not hold or that can not be read, and nobody is asked
+      // for another file.
       SetIfUnset(status, kErrAlreadyDone);
-      if (notes) notes->lacking.push_back({kind, path});
+      if (notes) notes->lacking.push_back({kind, path, refused});
     } else if (!opened) {
       SetIfUnset(status, kErrAlreadyDone);
       SynonymFile* record = new (std::nothrow) SynonymFile(path, "");

@@ -84,11 +84,13 @@ MediaFileLocator* SetMediaFileLocator(MediaFileLocator* locator);
 
 // What reading a Film has to tell beside its status: why a status drops the
 // Film, and the media files that are there but hold no stream of the kind
-// its record names (the Film is read without that part).
+// its record names, or one that can not be read (the Film is read without
+// that part).
 struct FilmReadNotes {
   struct Lacking {
     int32_t kind;  // 1 video, 2 audio
     std::string path;
+    std::string why;  // why the stream there can not be read; "": there is none
   };
   std::string why;
   std::vector<Lacking> lacking;
@@ -117,6 +119,10 @@ class ProjectMedia {
   // True when the file at path, which did not open as a source of kind (1
   // video, 2 audio), is a readable file without a stream of that kind.
   virtual bool LacksStream(const char* path, int32_t kind);
+  // Asked right after the file at path did not open as a source of kind:
+  // why that stream can not be read, when the file's other part can ("" when
+  // it is not so, or nothing says why).
+  virtual std::string StreamRefusal(const char* path, int32_t kind);
   // Does nothing while the source's file is open.
   virtual void SetVideoFrameRate(VideoSource* video, float rate);
   // Writes the chain's body at the current position; false on a short write.
@@ -129,6 +135,10 @@ class ProjectMedia {
 // Installs media (null: the defaults); returns the one before.
 ProjectMedia* SetProjectMedia(ProjectMedia* media);
 ProjectMedia& CurrentProjectMedia();
+
+// What a box says of the file at path whose sound is not read and whose
+// other part is: why (the sound's own refusal) on a line of its own.
+std::string SoundNotReadText(const std::string& path, const std::string& why);
 
 // A path as stored: relative to baseFolder when it lies inside it,
 // otherwise whole.

@@ -840,8 +840,9 @@ int ReadProjectRecords(ProjectReader& reader, HMMIO file, bool filmsOnly, std::s
   return kErrOk;
 }
 
-// Files found without the stream their clips name: said once each, after
-// the load, since the clips were read without that part.
+// Files found without the stream their clips name, or with one that can not
+// be read: said once each, after the load, since the clips were read
+// without that part.
 void TellLackingStreams(HWND owner, const std::vector<FilmReadNotes::Lacking>& lacking) {
   std::string text;
   for (size_t i = 0; i < lacking.size(); ++i) {
@@ -850,10 +851,13 @@ void TellLackingStreams(HWND owner, const std::vector<FilmReadNotes::Lacking>& l
       told = lacking[j].kind == lacking[i].kind && lacking[j].path == lacking[i].path;
     if (told) continue;
     if (!text.empty()) text += "\n";
-    text += FormatText(lacking[i].kind == kKindAudio
-                           ? "The file '%s' has no audio stream: its clips are read without sound."
-                           : "The file '%s' has no video stream: its clips are read without picture.",
-                       lacking[i].path);
+    if (!lacking[i].why.empty())
+      text += SoundNotReadText(lacking[i].path, lacking[i].why);
+    else
+      text += FormatText(lacking[i].kind == kKindAudio
+                             ? "The file '%s' has no audio stream: its clips are read without sound."
+                             : "The file '%s' has no video stream: its clips are read without picture.",
+                         lacking[i].path);
   }
   if (!text.empty()) ShowMessageText(owner, GetString(ui_string::kLoadProject), MB_OK | MB_ICONEXCLAMATION, text);
 }

@@ -1,16 +1,26 @@
 // Sound files of more than two channels, as sox and ffmpeg write them, open
 // as clips without a message and play as stereo: channel 1 left, channel 2
 // right. The unattended WAVE export of a project of one such clip equals
-// sox's "remix 1 2" of the file (ffmpeg's pan for an AVI's sound).
+// sox's "remix 1 2" of the file (ffmpeg's pan for an AVI's sound). A file
+// of more channels than the engine takes is refused with its count; an AVI
+// of such sound keeps its picture, and says why it has no sound wherever
+// it is opened.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
+#include "app/clip_frame.h"
+#include "clips/clip_collection.h"
+#include "ffmpeg_decode.h"
+#include "model/film.h"
+#include "model/film_list.h"
 #include "program_fixture.h"
+#include "resources/frame_ids.h"
 
 namespace apptest {
 namespace {
@@ -188,6 +198,150 @@ TEST_F(ManyChannels, AFileOfTooManyChannelsIsRefusedWithItsCount) {
   EXPECT_EQ(boxes_->shown.back().text,
             "File '" + path + "' has invalid format\nThe sound has 9 channels; at most 8 can be read.");
   Stop();
+}
+
+// An AVI of 9 channels of sound, opened in each place a clip's file is
+// opened: each says why the sound is not read, with the count, and keeps the
+// picture. The project and its collection were saved while the file's
+// sound had 2 channels. An AVI of such sound alone, and a WAVE of 9
+// channels added to the collection, are refused with the count.
+TEST_F(ManyChannels, AnAviOfTooManyChannelsKeepsItsPictureAndSaysWhy) {
+  if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg makes the film";
+  const std::string avi = File("nine.avi"), project = File("p.tml");
+  // A second of pictures, and a different tone on each channel.
+  const auto film = [&](int channels) {
+    std::string tones, inputs;
+    for (int c = 0; c < channels; ++c) {
+      tones += " -f lavfi -i sine=f=" + std::to_string(300 + 170 * c) + ":r=44100";
+      inputs += "[" + std::to_string(c + 1) + ":a]";
+    }
+    return Shell("ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=25" + tones + " -t 1 -filter_complex '" +
+                 inputs + "amerge=inputs=" + std::to_string(channels) +
+                 "[a]' -map 0:v -map '[a]' -c:v mjpeg -q:v 5 -c:a pcm_s16le " + Quoted(avi));
+  };
+  ASSERT_TRUE(film(2));
+  const std::string kept = File("kept.wav");  // a collection's clip of sound alone
+  SoxTones("kept.wav", 2, "-b 16");
+  Start();
+  ASSERT_NE(App().ClipFrame(), nullptr);
+  ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(kept.c_str(), -1, 0));
+  ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(avi.c_str(), -1, 0));
+  MakeProject(project, {avi});
+  ASSERT_EQ(FilmList.Count(), 1);
+  ASSERT_NE(FilmList.First()->audio, nullptr) << "saved with its sound";
+  Stop();
+  ASSERT_TRUE(film(9));
+  SoxTones("kept.wav", 9, "-b 16");
+  std::string probed;
+  ASSERT_TRUE(Shell("ffprobe -v error -select_streams a:0 -show_entries stream=channels -of csv=p=0 " + Quoted(avi),
+                    &probed));
+  ASSERT_EQ(std::atoi(probed.c_str()), 9);
+  const std::string frames = Frames(avi);
+  ASSERT_EQ(std::count(frames.begin(), frames.end(), '\n'), 25);
+  const std::string wave = SoxTones("nine.wav", 9, "-b 16");
+  const std::string soundOnly = File("sound.avi");
+  ASSERT_TRUE(Shell("ffmpeg -y -v error -i " + Quoted(wave) + " -c:a pcm_s16le " + Quoted(soundOnly)));
+
+  const std::string why = "The sound has 9 channels; at most 8 can be read.";
+  const std::string noSound =
+      "The sound of the file '" + avi + "' can not be read: its clips are read without sound.\n" + why;
+  const std::string keptRefused = "Load Clip Collection: File '" + kept + "' has invalid format\n" + why;
+  // What the program said, as "caption: text", in its boxes.
+  const auto boxes = [&] {
+    std::vector<std::string> said;
+    for (const auto& b : boxes_->shown) said.push_back(b.caption + ": " + b.text);
+    return said;
+  };
+  const auto film0 = [] { return FilmList.First(); };
+  const auto lastTile = [&]() -> const ClipData* {
+    ClipCollection* c = App().ClipFrame()->Collection();
+    return c->TileCount() > 0 ? &c->Tile(c->TileCount() - 1)->clip : nullptr;
+  };
+  const struct {
+    const char* where;
+    std::function<std::vector<std::string>()> open;
+    std::vector<std::string> says;
+    // The picture is kept and the sound is not (a file of sound alone: no
+    // clip is made).
+    std::function<bool()> kept;
+  } places[] = {
+      {"the time-line's Open Clip",
+       [&] {
+         char name[MAX_PATH];
+         std::snprintf(name, sizeof name, "%s", avi.c_str());
+         TimeLine().AddFile(name, 0);
+         Pump();
+         return boxes();
+       },
+       {"Open Clip: " + noSound},
+       [&] { return film0() != nullptr && film0()->video != nullptr && film0()->audio == nullptr; }},
+      {"the collection's Add",
+       [&] {
+         App().ClipFrame()->Collection()->AddFile(avi.c_str(), -1, 0);
+         return boxes();
+       },
+       {"Open Clip: " + noSound},
+       [&] { return lastTile() != nullptr && lastTile()->kind == kClipVideo; }},
+      {"Open Project, with its collection",
+       [&] {
+         chooser_->answers.push_back({ChooserResult::kOk, project, 1});
+         Frame().SendMessage(WM_COMMAND, kCmOpenProject, 0);
+         Pump();
+         return boxes();
+       },
+       {keptRefused, "Load Clip Collection: " + noSound, "Load Project: " + noSound},
+       [&] {
+         return FilmList.Count() == 1 && film0()->video != nullptr && film0()->audio == nullptr &&
+                lastTile() != nullptr && lastTile()->kind == kClipVideo;
+       }},
+      {"the unattended export of the project",
+       [&] {
+         std::string errors;
+         EXPECT_EQ(RunProgram(Quoted(project) + " /avi " + Quoted(File("out.avi")), &errors), 0) << errors;
+         std::vector<std::string> said;
+         for (std::size_t at = errors.find("kobrix: "); at != std::string::npos;) {
+           const std::size_t next = errors.find("\nkobrix: ", at);
+           said.push_back(errors.substr(at + 8, next == std::string::npos ? std::string::npos : next - at - 8));
+           at = next == std::string::npos ? next : next + 1;
+         }
+         if (!said.empty() && !said.back().empty() && said.back().back() == '\n') said.back().pop_back();
+         return said;
+       },
+       {keptRefused, "Load Clip Collection: " + noSound, "Load Project: " + noSound},
+       // ffmpeg decodes the exported film as the file's own.
+       [&] { return Frames(File("out.avi")) == frames; }},
+      {"the time-line's Open Clip of an AVI of sound alone",
+       [&] {
+         char name[MAX_PATH];
+         std::snprintf(name, sizeof name, "%s", soundOnly.c_str());
+         TimeLine().AddFile(name, 0);
+         Pump();
+         return boxes();
+       },
+       {"Open Clip: File '" + soundOnly + "' has invalid format\n" + why},
+       [&] { return FilmList.Empty(); }},
+      {"the collection's Add of a WAVE",
+       [&] {
+         App().ClipFrame()->Collection()->AddFile(wave.c_str(), -1, 0);
+         return boxes();
+       },
+       {"Open Clip: File '" + wave + "' has invalid format\n" + why},
+       [&] { return lastTile() == nullptr; }},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.where);
+    // The unattended run is a program of its own: none runs beside it.
+    const bool unattended = std::strstr(place.where, "unattended") != nullptr;
+    if (!unattended) Start();
+    if (!unattended) boxes_->shown.clear();
+    const std::vector<std::string> said = place.open();
+    for (const std::string& text : place.says)
+      EXPECT_EQ(std::count(said.begin(), said.end(), text), 1) << text << "\nsaid:\n" << testing::PrintToString(said);
+    // Not taken for a damaged or missing file.
+    for (const std::string& text : said) EXPECT_EQ(text.find("damaged"), std::string::npos) << text;
+    EXPECT_TRUE(place.kept());
+    if (!unattended) Stop();
+  }
 }
 
 }  // namespace

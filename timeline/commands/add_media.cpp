@@ -18,6 +18,7 @@
 #include "media/wave_convert.h"
 #include "model/film.h"
 #include "model/film_list.h"
+#include "model/film_records.h"
 #include "model/message_box.h"
 #include "model/ui_string_ids.h"
 #include "model/ui_strings.h"
@@ -197,6 +198,7 @@ void MainTimeLineWindow::AddFile(char* path, int32_t time) {
   }
 
   FileSources s;
+  std::string soundRefused;  // why the sound of an AVI was not taken
   const bool wave = HasExtension(path, ".WAV");
   auto takeSoundFormat = [&] {
     if (s.audio->format && !ProjectHas(kKindAudio)) {
@@ -220,10 +222,15 @@ void MainTimeLineWindow::AddFile(char* path, int32_t time) {
     }
   } else {
     s.audio = AudioData::OpenShared(path);
+    soundRefused = s.audio ? "" : AudioData::LastRefusal();
     s.video = AVIVideoData::OpenShared(HWindow, kVideoKindAvi, path, 0);
+    // The picture is kept; the user hears why there is no sound.
+    if (s.video && !soundRefused.empty())
+      ShowMessageText(HWindow, caption, MB_OK | MB_ICONEXCLAMATION, SoundNotReadText(path, soundRefused));
   }
 
-  int32_t skip = 0;
+  // The collection's tile is not told again why the sound is not read.
+  int32_t skip = soundRefused.empty() ? 0 : kSkipAudio;
   const std::string folder = host.ConverterFolder();
   if (s.video && IsCamcorderVideo(s.video) &&
       ShowMessage(HWindow, caption, MB_OKCANCEL | MB_ICONEXCLAMATION, GetString(ui_string::kCamcorderVideo),
@@ -270,7 +277,7 @@ void MainTimeLineWindow::AddFile(char* path, int32_t time) {
 
   if (!s.Any()) {
     // The user turned the picture down; the file has nothing else.
-    if (!declinedVideo) ErrorBox(HWindow, kErrInvalidFormat, caption, path);
+    if (!declinedVideo) ErrorBoxWithReason(HWindow, kErrInvalidFormat, caption, path, soundRefused);
     return;
   }
   if (!wave && s.audio && !s.audio->IsDirectFormat()) takeSoundFormat();
