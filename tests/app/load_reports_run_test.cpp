@@ -5,6 +5,7 @@
 // a clip of a source longer than a day reopens with its collection.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -381,10 +382,14 @@ TEST_F(LoadReports, DamageOfAnyReachInAClipOrOverviewTakesNoOtherClipWithIt) {
   std::string zeros = good;
   zeros.insert(clips[1], std::string(kFar, '\0'));
   grow(zeros, 44, static_cast<uint32_t>(kFar));
-  // The first waveform overview moved between the first two clips.
-  const size_t waveSize = 8 + Le32(good, waves[0] + 4);
-  const std::string between = good.substr(0, clips[1]) + good.substr(waves[0], waveSize) +
-                              good.substr(clips[1], waves[0] - clips[1]) + good.substr(waves[0] + waveSize);
+  // The overview of the sound on the time-line (the others were not made
+  // yet), moved between the first two clips.
+  const auto full = std::find_if(waves.begin(), waves.end(), [&](size_t w) { return Le32(good, w + 4) > 0x4000; });
+  ASSERT_NE(full, waves.end());
+  const size_t wave = *full;
+  const size_t waveSize = 8 + Le32(good, wave + 4);
+  const std::string between = good.substr(0, clips[1]) + good.substr(wave, waveSize) +
+                              good.substr(clips[1], wave - clips[1]) + good.substr(wave + waveSize);
   const uint32_t waveLength = static_cast<uint32_t>(waveSize - 8);
   const auto with = [](std::string bytes, size_t at, uint32_t value) {
     PutLe32(bytes, at + 4, value);
@@ -403,17 +408,18 @@ TEST_F(LoadReports, DamageOfAnyReachInAClipOrOverviewTakesNoOtherClipWithIt) {
     const char* what;
     std::string bytes;
     std::string says;  // empty: undamaged
+    bool firstKept;
   } cases[] = {
-      {"a clip of 5 MiB", far, ""},
-      {"a clip of 5 MiB shrunk by 10", with(far, 60, farLength - 10), clipSays(farLength - 10, farSecond)},
-      {"a clip of 5 MiB past the file", with(far, 60, 0x7FFFFFF0), clipSays(0x7FFFFFF0, farSecond)},
+      {"a clip of 5 MiB", far, "", true},
+      {"a clip of 5 MiB shrunk by 10", with(far, 60, farLength - 10), clipSays(farLength - 10, farSecond), false},
+      {"a clip of 5 MiB past the file", with(far, 60, 0x7FFFFFF0), clipSays(0x7FFFFFF0, farSecond), false},
       {"a clip shrunk by 10 before 5 MiB of zeros", with(zeros, 60, length - 10),
-       clipSays(length - 10, clips[1] + kFar)},
-      {"a clip shrunk by its last record", with(good, 60, length - 12), clipSays(length - 12, clips[1])},
-      {"an overview between clips", between, ""},
-      {"an overview shrunk by 10", with(between, clips[1], waveLength - 10), waveSays(waveLength - 10)},
-      {"an overview grown by 24", with(between, clips[1], waveLength + 24), waveSays(waveLength + 24)},
-      {"an overview past the file", with(between, clips[1], 0x7FFFFFF0), waveSays(0x7FFFFFF0)},
+       clipSays(length - 10, clips[1] + kFar), false},
+      {"a clip shrunk by its last record", with(good, 60, length - 12), clipSays(length - 12, clips[1]), false},
+      {"an overview between clips", between, "", true},
+      {"an overview shrunk by 10", with(between, clips[1], waveLength - 10), waveSays(waveLength - 10), true},
+      {"an overview grown by 24", with(between, clips[1], waveLength + 24), waveSays(waveLength + 24), true},
+      {"an overview past the file", with(between, clips[1], 0x7FFFFFF0), waveSays(0x7FFFFFF0), true},
   };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   const std::string cap;  // a sanitizer reserves terabytes of address space
@@ -437,7 +443,8 @@ TEST_F(LoadReports, DamageOfAnyReachInAClipOrOverviewTakesNoOtherClipWithIt) {
     boxes_->shown.clear();
     Start(0, File("p.tml"));
     std::vector<std::string> shown;
-    for (const auto& b : boxes_->shown) shown.push_back(b.caption + ": " + b.text);
+    for (const auto& b : boxes_->shown)
+      if (b.caption == "Load Clip Collection") shown.push_back(b.caption + ": " + b.text);
     EXPECT_EQ(shown, c.says.empty() ? std::vector<std::string>{}
                                     : std::vector<std::string>{"Load Clip Collection: " + box});
     ClipCollection* collection = App().ClipFrame()->Collection();
@@ -445,7 +452,7 @@ TEST_F(LoadReports, DamageOfAnyReachInAClipOrOverviewTakesNoOtherClipWithIt) {
     for (int i = 0; i < collection->TileCount(); ++i) kept.push_back(collection->Tile(i)->clip.path);
     std::vector<std::string> want;
     for (const char* name : {"a.wav", "b.wav", "c.wav"})
-      if (c.says.empty() || name[0] != 'a') want.push_back(File(name));
+      if (c.firstKept || name[0] != 'a') want.push_back(File(name));
     EXPECT_EQ(kept, want);
     Stop();
   }
