@@ -76,6 +76,16 @@ Bytes File(const Bytes& records) {
   return Header() + Record(1000, Scalar(1001, 0x00010001) + records);
 }
 
+// The bytes this process has read so far.
+std::uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
 // A waveform overview as the writer lays it, one LIST "PICT" chunk filling
 // its record, of a sound no clip of the tests opens: it is passed over.
 Bytes Overview() {
@@ -419,7 +429,11 @@ TEST_F(CollectionFileTest, ZerosWhereRecordsShouldBeEndTheReadAtOnce) {
     const std::string path = Media("zeros.prc");
     if (!WriteSparseFile(path, c.head)) GTEST_SKIP() << "no sparse file of 64 GB here";
     // A second of processor time; walking the zeros takes minutes of it.
-    EXPECT_TRUE(EndsWithin(std::chrono::milliseconds(1000), [&] { return Load(path) == 6; }));
+    // A search for the record after a damaged one passes the hole unread.
+    EXPECT_TRUE(EndsWithin(std::chrono::milliseconds(1000), [&] {
+      const std::uint64_t before = BytesRead();
+      return Load(path) == 6 && BytesRead() - before < (1u << 20);
+    }));
   }
 }
 
@@ -732,16 +746,6 @@ TEST_F(CollectionFileTest, ManyDamagedClipsAreNamedAsFarAsTheBoxHoldsAndTheRestC
                             "(1100) begins at byte " + std::to_string(60 + (i + 1) * step) + ".");
   EXPECT_EQ(lines.back(), std::to_string(40 - (lines.size() - 1)) + " more problems are not listed");
   EXPECT_LT(reason_.size(), kMessageTextLimit - 300);
-}
-
-// The bytes this process has read so far.
-std::uint64_t BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return 0;
 }
 
 void PutLe32(Bytes& b, size_t at, uint32_t v) {
