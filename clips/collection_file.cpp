@@ -614,10 +614,12 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
                                     : ", but the collection's next record (" + std::to_string(found) +
                                           ") begins at byte " + std::to_string(foundAt));
   };
-  // The id of the record head at p, or 0 when none can be there.
+  // The id of the record head at p, or 0 when none can be there. Read past
+  // the handle's buffer: after a clip of a large picture, the walk's buffer
+  // is not moved ahead and back for it.
   const auto idAt = [&](LONGLONG p) -> DWORD {
     unsigned char b[4];
-    if (p < 0 || p + 8 > readableEnd || mmioSeek64(file, p, SEEK_SET) != p || mmioRead(file, b, 4) != 4) return 0;
+    if (p < 0 || p + 8 > readableEnd || mmioReadAt(file, b, 4, p) != 4) return 0;
     return static_cast<DWORD>(GetLe32(b));
   };
   // Where a waveform overview whose data begins at data ends by its LIST
