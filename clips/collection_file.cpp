@@ -157,44 +157,75 @@ bool RecordBeginsAt(HMMIO file, LONGLONG at, LONGLONG end, LONGLONG fileEnd, DWO
   return LooksLikeRecordHead(b, static_cast<size_t>(want), at, end, id);
 }
 
-// A clip this program writes holds under 40 KB; a damaged one's successor is
-// looked for no further than this past where its data begins, so that a
-// damaged length in a vast or sparse file costs a bounded read.
-constexpr LONGLONG kSearchSpan = 4 << 20;
-
-// The first record of the collection's own from from on, when a clip's
-// length can not be trusted: every byte is looked at once, in blocks, no
-// length is followed. -1 when there is none before the end or the span.
+// The first record of the collection's own from from on, when a record's
+// length can not be trusted: one forward pass to the collection's or the
+// file's end, every byte read once, in blocks; no length is followed. A
+// hole of a sparse file reads as zeros, where no head begins, and is passed
+// over unread. -1 when there is none.
 LONGLONG FindNextRecord(HMMIO file, LONGLONG from, LONGLONG end, LONGLONG fileEnd, DWORD* id) {
   const LONGLONG readable = std::min(end, fileEnd);
-  const LONGLONG last = std::min(readable, from + kSearchSpan);
-  if (from < 0 || from >= last || mmioSeek64(file, from, SEEK_SET) != from) return -1;
+  if (from < 0 || from + 8 > readable) return -1;
   constexpr size_t kLook = 16;
-  std::vector<unsigned char> buffer(64 * 1024);
-  LONGLONG bufferAt = from;
-  size_t have = 0;
-  LONGLONG filled = from;  // the end of what was read
-  for (LONGLONG p = from; p < last; ++p) {
-    size_t off = static_cast<size_t>(p - bufferAt);
+  // Blocks below the handle's read buffer are taken through it, so that a
+  // head a few bytes on costs no read of its own; they grow from a small
+  // one, since a damaged clip's successor is most often near.
+  constexpr size_t kBlock = 32 * 1024;
+  size_t block = 1024;
+  std::vector<unsigned char> buffer(kBlock + kLook);
+  LONGLONG bufferAt = from;  // the offset of buffer[0]
+  size_t have = 0;           // bytes held from bufferAt
+  size_t off = 0;            // the next place looked at, from bufferAt
+  for (;;) {
+    const LONGLONG filled = bufferAt + static_cast<LONGLONG>(have);
     if (have - off < kLook && filled < readable) {
+      // An id's low byte is never 0: no head begins at a zero byte.
+      while (off < have && buffer[off] == 0) ++off;
       std::memmove(buffer.data(), buffer.data() + off, have - off);
       have -= off;
-      bufferAt = p;
+      bufferAt += static_cast<LONGLONG>(off);
       off = 0;
-      const LONG want = static_cast<LONG>(std::min<LONGLONG>(buffer.size() - have, readable - filled));
-      const LONG got = mmioRead(file, buffer.data() + have, want);
+      const LONGLONG data = mmioNextData(file, filled);
+      if (data < 0) return -1;
+      LONGLONG at = filled;
+      LONGLONG want = static_cast<LONGLONG>(block);
+      block = std::min(block * 2, kBlock);
+      if (data > filled + static_cast<LONGLONG>(kLook)) {
+        if (have == 0) {
+          // Nothing waits for the hole's bytes: go on after it.
+          if (data + 8 > readable) return -1;
+          bufferAt = data;
+          at = data;
+        } else {
+          // The heads still held see the zeros they reach into.
+          want = kLook;
+        }
+      }
+      want = std::min(want, readable - at);
+      if (mmioSeek64(file, at, SEEK_SET) != at) return -1;
+      const LONG got = mmioRead(file, buffer.data() + have, static_cast<LONG>(want));
       if (got <= 0) return -1;
       have += static_cast<size_t>(got);
-      filled += got;
+      continue;
     }
     // Only the collection's end is nearer than a head.
     if (have - off < 8) return -1;
-    const unsigned char* b = buffer.data() + off;
-    // Most bytes are passed over by the id's three high bytes alone.
-    if (b[1] != 0x04 || b[2] != 0 || b[3] != 0) continue;
-    if (LooksLikeRecordHead(b, std::min(have - off, kLook), p, end, id)) return p;
+    // The places whose look ahead is held, or reaches the end.
+    const bool last = filled >= readable;
+    const size_t stop = last ? have - 7 : have - kLook + 1;
+    // A head's id is 1100 or 1200: its second byte is 4, its last two 0.
+    for (size_t q = off; q < stop;) {
+      const void* hit = q + 1 < have ? std::memchr(buffer.data() + q + 1, 0x04, stop - q) : nullptr;
+      if (hit == nullptr) break;
+      q = static_cast<size_t>(static_cast<const unsigned char*>(hit) - buffer.data()) - 1;
+      if (q >= stop) break;
+      const unsigned char* b = buffer.data() + q;
+      const LONGLONG at = bufferAt + static_cast<LONGLONG>(q);
+      if (b[2] == 0 && b[3] == 0 && LooksLikeRecordHead(b, std::min(have - q, kLook), at, end, id)) return at;
+      ++q;
+    }
+    if (last) return -1;
+    off = stop;
   }
-  return -1;
 }
 
 // The problems of a load, one a line, as the box shows them: each but the
@@ -583,13 +614,47 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
   bool skipRemaining = false;
   int32_t clipCount = 0;
   const LONGLONG collectionEnd = at + collectionSize;
-  // A clip whose length is what is damaged: where the collection's next
-  // record was found instead, for its message.
+  const LONGLONG readableEnd = std::min(collectionEnd, fileEnd);
+  // A record whose length is what is damaged: where the collection's next
+  // record was found instead, or that it ends there, for its message.
   const auto lengthDamage = [](LONG size, DWORD found, LONGLONG foundAt) {
     return (size < 0 ? "it has a negative length (" + std::to_string(size) + ")"
                      : "it is " + std::to_string(size) + " bytes long") +
-           ", but the collection's next record (" + std::to_string(found) + ") begins at byte " +
-           std::to_string(foundAt);
+           (found == kRecCollection ? ", but the collection ends at byte " + std::to_string(foundAt)
+                                    : ", but the collection's next record (" + std::to_string(found) +
+                                          ") begins at byte " + std::to_string(foundAt));
+  };
+  // The id of the record head at p, or 0 when none can be there. Read past
+  // the handle's buffer: after a clip of a large picture, the walk's buffer
+  // is not moved ahead and back for it.
+  const auto idAt = [&](LONGLONG p) -> DWORD {
+    unsigned char b[4];
+    if (p < 0 || p + 8 > readableEnd || mmioReadAt(file, b, 4, p) != 4) return 0;
+    return static_cast<DWORD>(GetLe32(b));
+  };
+  // Where a waveform overview whose data begins at data ends by its LIST
+  // chunk, as the writer fills the record with it; -1 when there is none.
+  const auto listEnd = [&](LONGLONG data) -> LONGLONG {
+    unsigned char b[8];
+    if (data + 8 > readableEnd || mmioSeek64(file, data, SEEK_SET) != data || mmioRead(file, b, 8) != 8 ||
+        std::memcmp(b, "LIST", 4) != 0)
+      return -1;
+    const LONGLONG length = static_cast<DWORD>(GetLe32(b + 4));
+    return data + 8 + length + (length & 1);
+  };
+  // Whether a clip's sub-records from data on end exactly at end, none of
+  // them a record of the collection's own.
+  const auto recordsFill = [&](LONGLONG data, LONGLONG end) {
+    LONGLONG p = data;
+    while (p + 8 <= end) {
+      unsigned char b[8];
+      if (mmioSeek64(file, p, SEEK_SET) != p || mmioRead(file, b, 8) != 8) return false;
+      const DWORD id = static_cast<DWORD>(GetLe32(b));
+      const LONG length = GetLe32(b + 4);
+      if (length < 0 || id == kRecClip || id == kRecWaveform) return false;
+      p += 8 + static_cast<LONGLONG>(length);
+    }
+    return p == end;
   };
   while (at < collectionEnd) {
     // A record past the collection's end or the file's stops the read.
@@ -611,22 +676,58 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
     at += 8;
     LONGLONG next = at + size;
     const bool isClip = id == kRecClip;
+    const bool isWaveform = id == kRecWaveform;
     if (isClip) ++clipCount;
     const std::string named =
-        "clip " + std::to_string(clipCount) + " (record 1100 at byte " + std::to_string(headAt) + ")";
-    // A clip's length that can not be its own: the next record of the
-    // collection is looked for, so that one damaged clip takes no other with
-    // it. None found: the length is said as it is, and the read stops.
-    if (isClip && (size < 0 || next > collectionEnd || next > fileEnd)) {
-      DWORD found = 0;
-      const LONGLONG resume = FindNextRecord(file, at, collectionEnd, fileEnd, &found);
+        (isClip ? "clip " + std::to_string(clipCount) + " (record 1100" : std::string("waveform overview (record 1200")) +
+        " at byte " + std::to_string(headAt) + ")";
+    // A clip's or an overview's length that can not be its own: the next
+    // record of the collection is looked for, so that one damaged record
+    // takes no other with it.
+    bool damaged = (isClip || isWaveform) && (size < 0 || next > collectionEnd || next > fileEnd);
+    LONGLONG resume = -1;
+    LONGLONG searchFrom = at;
+    DWORD found = 0;
+    DWORD followedBy = 0;
+    if (isWaveform) {
+      // An overview is one LIST chunk: where the two lengths differ, the
+      // one that leads to a record of the collection's own holds.
+      const LONGLONG ends = listEnd(at);
+      if (ends >= 0 && ends != next && RecordBeginsAt(file, ends, collectionEnd, fileEnd, &found)) {
+        damaged = true;
+        resume = ends;
+      } else if (!damaged && ends != next && !RecordBeginsAt(file, next, collectionEnd, fileEnd, nullptr)) {
+        damaged = true;
+      }
+    } else if (isClip && !damaged) {
+      // Shrunk by whole records: what its length leads to is a clip's own,
+      // and its records fill it (grown into the next clip, they do not).
+      const DWORD after = idAt(next);
+      if (after >= kRecName && after <= kRecFrameRate && recordsFill(at, next)) {
+        damaged = true;
+        followedBy = after;
+        searchFrom = next;
+      }
+    }
+    if (mmioSeek64(file, at, SEEK_SET) != at) {
+      fail(kErrRead, CutShort(id, headAt));
+      break;
+    }
+    if (damaged) {
+      if (resume < 0) resume = FindNextRecord(file, searchFrom, collectionEnd, fileEnd, &found);
       if (resume < 0) {
+        const std::string length = "it is " + std::to_string(size) + " bytes long";
         if (size < 0)
-          fail(kErrInvalidFormat, BadHead(id, headAt, size));
+          fail(kErrInvalidFormat, named + ": it has a negative length (" + std::to_string(size) + ")");
         else if (next > collectionEnd)
-          fail(kErrInvalidFormat, PastItsContainer(id, headAt, size));
+          fail(kErrInvalidFormat, named + ": " + length + ", past the end of the record that holds it");
+        else if (next > fileEnd)
+          fail(kErrRead, named + ": " + length + ", but the file ends at byte " + std::to_string(fileEnd));
+        else if (followedBy != 0)
+          fail(kErrInvalidFormat, named + ": " + length + ", but record " + std::to_string(followedBy) +
+                                      " at byte " + std::to_string(next) + ", one a clip holds, follows it");
         else
-          fail(kErrRead, CutShort(id, headAt));
+          fail(kErrInvalidFormat, named + ": " + length + ", but no record of the collection's own follows it");
         break;
       }
       fail(kErrInvalidFormat, named + ": " + lengthDamage(size, found, resume));
@@ -662,7 +763,6 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
           // Its records damaged: whether its length still leads to the
           // collection's next record decides where the walk goes on.
           const LONGLONG inside = damage.collectionRecordAt;
-          DWORD found = 0;
           if (inside >= 0 && RecordBeginsAt(file, inside, collectionEnd, fileEnd, nullptr)) {
             // Grown over the next record: the walk goes on from that one.
             fail(result, named + ": " + damage.why);
@@ -674,7 +774,7 @@ int ClipCollection::Read(HMMIO file, PathRecord* folders, SynonymFile** moved, s
                                                             ", of a kind a clip does not hold, lies inside it"
                                                       : damage.why));
           } else {
-            const LONGLONG resume = FindNextRecord(file, at, collectionEnd, fileEnd, &found);
+            resume = FindNextRecord(file, at, collectionEnd, fileEnd, &found);
             if (resume < 0) {
               fail(result, named + " is " + std::to_string(size) +
                                " bytes long, a length its records do not fit: " + damage.why);

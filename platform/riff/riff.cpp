@@ -117,6 +117,13 @@ class MmioFile {
     return true;
   }
 
+  std::int64_t NextData(std::int64_t offset) const {
+    const off_t data = lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return std::max<std::int64_t>(data, offset);
+    if (errno == ENXIO) return std::max(Size(), offset);
+    return offset;
+  }
+
   void DropBuffer() {
     window_length_ = 0;
     header_length_ = 0;
@@ -359,6 +366,12 @@ LONG mmioReadAt(HMMIO file, void* buffer, LONG count, LONGLONG offset) {
   if (f == nullptr || count < 0 || offset < 0 || (buffer == nullptr && count > 0) || !f->CanRead()) return -1;
   if (count == 0) return 0;
   return static_cast<LONG>(f->ReadAtDirect(offset, buffer, static_cast<size_t>(count)));
+}
+
+LONGLONG mmioNextData(HMMIO file, LONGLONG offset) {
+  MmioFile* f = FromHandle(file);
+  if (f == nullptr || offset < 0) return -1;
+  return f->NextData(offset);
 }
 
 LONG mmioWrite(HMMIO file, const void* buffer, LONG count) {

@@ -210,6 +210,10 @@ LONG mmioWrite(HMMIO file, const void* buffer, LONG count);
 // any read buffer, so that another thread may read the same file this way
 // while the handle's owner seeks and reads. Bytes read, or -1.
 LONG mmioReadAt(HMMIO file, void* buffer, LONG count, LONGLONG offset);
+// The first offset at or after offset that does not lie in a hole of a
+// sparse file (a hole reads as zeros): offset itself where the file system
+// does not tell, the file's size when only a hole follows; -1 on failure.
+LONGLONG mmioNextData(HMMIO file, LONGLONG offset);
 // origin SEEK_SET, SEEK_CUR or SEEK_END; the new position, or -1 (and the
 // position unchanged) for a position before 0 or beyond 31 bits.
 LONG mmioSeek(HMMIO file, LONG offset, int origin);

@@ -5,6 +5,7 @@
 // a clip of a source longer than a day reopens with its collection.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -328,6 +329,130 @@ TEST_F(LoadReports, ADamagedClipIsNamedAndTakesNoOtherWithIt) {
     for (int i = 0; i < collection->TileCount(); ++i) kept.push_back(collection->Tile(i)->clip.path);
     std::vector<std::string> want;
     for (const std::string& name : c.kept) want.push_back(File(name));
+    EXPECT_EQ(kept, want);
+    Stop();
+  }
+}
+
+// A collection of three clips the program saved, damaged however far the
+// damage runs: its first clip holding 5 MiB (a record a clip passes over)
+// shrunk or grown past the file, shrunk with 5 MiB of zeros after it, or
+// shrunk by exactly its last record; or a waveform overview moved between
+// the first two clips, its length shrunk, grown, or past the file. The
+// damaged record is named on an unattended run's standard error (the run,
+// under a cap of its address space, exports) and in the box of the project
+// that opens the collection, and clips 2 and 3 load; undamaged, all three.
+TEST_F(LoadReports, DamageOfAnyReachInAClipOrOverviewTakesNoOtherClipWithIt) {
+  WriteTone(File("a.wav"), 1000);
+  WriteTone(File("b.wav"), 1200, 550);
+  WriteTone(File("c.wav"), 1400, 660);
+  Start();
+  ASSERT_NE(App().ClipFrame(), nullptr);
+  for (const char* name : {"a.wav", "b.wav", "c.wav"})
+    ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(File(name).c_str(), -1, 0)) << name;
+  MakeProject(File("p.tml"), {File("a.wav")});
+  Stop();
+  const std::string prc = File("p.prc");
+  const std::string good = ReadFile(prc);
+  std::vector<size_t> clips, waves;
+  for (size_t p = 60; p + 8 <= good.size(); p += 8 + Le32(good, p + 4))
+    (Le32(good, p) == 1100 ? clips : waves).push_back(p);
+  ASSERT_EQ(clips.size(), 3u);
+  ASSERT_EQ(waves.size(), 3u);
+  ASSERT_EQ(clips[0], 60u);
+  const uint32_t length = Le32(good, 64);
+  ASSERT_EQ(Le32(good, clips[1] - 12), 1110u) << "a sound clip's last record, of 12 bytes";
+  ASSERT_EQ(Le32(good, clips[1] - 8), 4u);
+
+  constexpr size_t kFar = 5u << 20;
+  const auto grow = [](std::string& b, size_t at, uint32_t more) { PutLe32(b, at, Le32(b, at) + more); };
+  // The first clip holding 5 MiB in a record of a kind a clip passes over.
+  std::string far = good;
+  {
+    std::string record(8 + kFar, '\x5A');
+    PutLe32(record, 0, 1177);
+    PutLe32(record, 4, static_cast<uint32_t>(kFar));
+    far.insert(clips[1], record);
+    grow(far, 64, static_cast<uint32_t>(record.size()));
+    grow(far, 44, static_cast<uint32_t>(record.size()));
+  }
+  const size_t farSecond = clips[1] + 8 + kFar;
+  const uint32_t farLength = length + 8 + kFar;
+  // 5 MiB of zeros between the first clip and the second.
+  std::string zeros = good;
+  zeros.insert(clips[1], std::string(kFar, '\0'));
+  grow(zeros, 44, static_cast<uint32_t>(kFar));
+  // The overview of the sound on the time-line (the others were not made
+  // yet), moved between the first two clips.
+  const auto full = std::find_if(waves.begin(), waves.end(), [&](size_t w) { return Le32(good, w + 4) > 0x4000; });
+  ASSERT_NE(full, waves.end());
+  const size_t wave = *full;
+  const size_t waveSize = 8 + Le32(good, wave + 4);
+  const std::string between = good.substr(0, clips[1]) + good.substr(wave, waveSize) +
+                              good.substr(clips[1], wave - clips[1]) + good.substr(wave + waveSize);
+  const uint32_t waveLength = static_cast<uint32_t>(waveSize - 8);
+  const auto with = [](std::string bytes, size_t at, uint32_t value) {
+    PutLe32(bytes, at + 4, value);
+    return bytes;
+  };
+  const auto clipSays = [&](uint32_t value, size_t second) {
+    return "Clip 1 (record 1100 at byte 60): it is " + std::to_string(value) +
+           " bytes long, but the collection's next record (1100) begins at byte " + std::to_string(second) + ".";
+  };
+  const auto waveSays = [&](uint32_t value) {
+    return "Waveform overview (record 1200 at byte " + std::to_string(clips[1]) + "): it is " +
+           std::to_string(value) + " bytes long, but the collection's next record (1100) begins at byte " +
+           std::to_string(clips[1] + waveSize) + ".";
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string says;  // empty: undamaged
+    bool firstKept;
+  } cases[] = {
+      {"a clip of 5 MiB", far, "", true},
+      {"a clip of 5 MiB shrunk by 10", with(far, 60, farLength - 10), clipSays(farLength - 10, farSecond), false},
+      {"a clip of 5 MiB past the file", with(far, 60, 0x7FFFFFF0), clipSays(0x7FFFFFF0, farSecond), false},
+      {"a clip shrunk by 10 before 5 MiB of zeros", with(zeros, 60, length - 10),
+       clipSays(length - 10, clips[1] + kFar), false},
+      {"a clip shrunk by its last record", with(good, 60, length - 12), clipSays(length - 12, clips[1]), false},
+      {"an overview between clips", between, "", true},
+      {"an overview shrunk by 10", with(between, clips[1], waveLength - 10), waveSays(waveLength - 10), true},
+      {"an overview grown by 24", with(between, clips[1], waveLength + 24), waveSays(waveLength + 24), true},
+      {"an overview past the file", with(between, clips[1], 0x7FFFFFF0), waveSays(0x7FFFFFF0), true},
+  };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string cap;  // a sanitizer reserves terabytes of address space
+#else
+  const std::string cap = "prlimit --as=" + std::to_string(std::int64_t{2} << 30) + " ";
+#endif
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(prc, std::ios::binary | std::ios::trunc) << c.bytes;
+    const std::string box = "File '" + prc + "' has invalid format\n" + c.says;
+
+    std::string errors;
+    std::filesystem::remove(File("out.wav"));
+    EXPECT_EQ(RunProgram(Quoted(File("p.tml")) + " /wave " + Quoted(File("out.wav")), &errors, cap), 0) << errors;
+    EXPECT_TRUE(std::filesystem::exists(File("out.wav")));
+    if (c.says.empty())
+      EXPECT_EQ(errors.find("Load Clip Collection"), std::string::npos) << errors;
+    else
+      EXPECT_NE(errors.find("Load Clip Collection: " + box + "\n"), std::string::npos) << errors;
+
+    boxes_->shown.clear();
+    Start(0, File("p.tml"));
+    std::vector<std::string> shown;
+    for (const auto& b : boxes_->shown)
+      if (b.caption == "Load Clip Collection") shown.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(shown, c.says.empty() ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"Load Clip Collection: " + box});
+    ClipCollection* collection = App().ClipFrame()->Collection();
+    std::vector<std::string> kept;
+    for (int i = 0; i < collection->TileCount(); ++i) kept.push_back(collection->Tile(i)->clip.path);
+    std::vector<std::string> want;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+      if (c.firstKept || name[0] != 'a') want.push_back(File(name));
     EXPECT_EQ(kept, want);
     Stop();
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -73,6 +74,33 @@ Bytes SoundClip(const std::string& name, const std::string& path, int32_t length
 
 Bytes File(const Bytes& records) {
   return Header() + Record(1000, Scalar(1001, 0x00010001) + records);
+}
+
+// The bytes this process has read so far.
+std::uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// A waveform overview as the writer lays it, one LIST "PICT" chunk filling
+// its record, of a sound no clip of the tests opens: it is passed over.
+Bytes Overview() {
+  const auto chunk = [](const char* id, const Bytes& body) {
+    Bytes b(id, id + 4);
+    Append32(b, static_cast<uint32_t>(body.size()));
+    return b + body;
+  };
+  Bytes format;
+  for (uint32_t v : {1u, 0u, 0u, 2u}) Append32(format, v);
+  const std::string name = "gone.wav";
+  const Bytes pict = Bytes{'P', 'I', 'C', 'T'} + chunk("fmt ", format) +
+                     chunk("name", Bytes(name.c_str(), name.c_str() + name.size() + 1)) +
+                     chunk("dat1", Bytes(64, 0x33)) + chunk("dat2", Bytes(64, 0x44));
+  return Record(1200, chunk("LIST", pict));
 }
 
 // The records of data laid one after the other from at to end.
@@ -401,7 +429,11 @@ TEST_F(CollectionFileTest, ZerosWhereRecordsShouldBeEndTheReadAtOnce) {
     const std::string path = Media("zeros.prc");
     if (!WriteSparseFile(path, c.head)) GTEST_SKIP() << "no sparse file of 64 GB here";
     // A second of processor time; walking the zeros takes minutes of it.
-    EXPECT_TRUE(EndsWithin(std::chrono::milliseconds(1000), [&] { return Load(path) == 6; }));
+    // A search for the record after a damaged one passes the hole unread.
+    EXPECT_TRUE(EndsWithin(std::chrono::milliseconds(1000), [&] {
+      const std::uint64_t before = BytesRead();
+      return Load(path) == 6 && BytesRead() - before < (1u << 20);
+    }));
   }
 }
 
@@ -453,6 +485,43 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
   const auto bytesLong = [](int32_t size) { return "it is " + std::to_string(size) + " bytes long"; };
   // A record with a collection's id in B, where B's value records end.
   const size_t endB = atB + 8 + SoundClip("B", "b.wav", 1000).size();
+  // B holding 5 MiB in a record of a kind a clip passes over, its length
+  // made size; and B shrunk by 10 with 5 MiB of zeros after it.
+  constexpr size_t kFar = 5u << 20;
+  const Bytes farB = clipB(Record(1177, Bytes(kFar, 0x5A)));
+  const auto farLengthB = [&](int32_t size) {
+    Bytes file = File(clipA + farB + clipC);
+    for (int i = 0; i < 4; ++i) file[atB + 4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(size) >> (8 * i));
+    return file;
+  };
+  const int32_t farSizeB = static_cast<int32_t>(farB.size() - 8);
+  const auto farFound = [&](const std::string& length, size_t at) {
+    return clipB2 + length + ", but the collection's next record (1100) begins" + byte(at);
+  };
+  const Bytes zerosAfterB = [&] {
+    Bytes file = lengthB(sizeB - 10);
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(atC), kFar, 0);
+    const uint32_t size = Le32(file, 44) + static_cast<uint32_t>(kFar);
+    for (int i = 0; i < 4; ++i) file[44 + i] = static_cast<unsigned char>(size >> (8 * i));
+    return file;
+  }();
+  // A waveform overview between A and B, its length made size.
+  const Bytes overview = Overview();
+  const int32_t sizeW = static_cast<int32_t>(overview.size() - 8);
+  const size_t atW = atB;
+  const size_t afterW = atW + overview.size();
+  const auto lengthW = [&](int32_t size) {
+    Bytes file = File(clipA + overview + clipB({}) + clipC);
+    for (int i = 0; i < 4; ++i) file[atW + 4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(size) >> (8 * i));
+    return file;
+  };
+  const auto wFound = [&](const std::string& length) {
+    return "waveform overview (record 1200" + byte(atW) + "): " + length +
+           ", but the collection's next record (1100) begins" + byte(afterW);
+  };
+  // The overview's LIST made 10 bytes longer, its record's length whole.
+  Bytes listGrown = File(clipA + overview + clipB({}) + clipC);
+  listGrown[atW + 12] = static_cast<unsigned char>(listGrown[atW + 12] + 10);
   // B's length grown by 40 bytes: it ends inside a record of bytes 0xFF.
   Bytes grown = File(clipA + clipB({}) + Record(1300, Bytes(100, 0xFF)));
   const size_t grownSize = Le32(grown, atB + 4) + 40;
@@ -482,7 +551,8 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
        0,
        {"A"},
        false},
-      {"cut inside the second clip", cut, 19, {"A"}, true, "the file ends inside record 1100" + byte(atB)},
+      {"cut inside the second clip", cut, 19, {"A"}, true,
+       clipB2 + "it is " + std::to_string(clipB({}).size() - 8) + " bytes long, but the file ends" + byte(cut.size())},
       // A clip with a sub-record of the wrong length or a value out of its
       // range is left out, and said.
       {"a path of 261 bytes",
@@ -533,7 +603,7 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
        6,
        {"A"},
        true,
-       "record 1100" + byte(atB) + " is " + std::to_string(clipB({}).size() - 8) +
+       clipB2 + "it is " + std::to_string(clipB({}).size() - 8) +
            " bytes long, past the end of the record that holds it"},
       {"a negative size inside", File(clipA + Record(5, {}, -5) + clipC), 6, {"A"}, true,
        "record 5" + byte(atB) + " has a negative length (-5)"},
@@ -567,6 +637,30 @@ TEST_F(CollectionFileTest, ADamagedFileKeepsWhatCameBeforeTheDamage) {
       {"a clip of length 0", lengthB(0), 6, {"A", "C"}, true, cFound(bytesLong(0))},
       {"a clip of a negative length", lengthB(-3), 6, {"A", "C"}, true, cFound("it has a negative length (-3)")},
       {"a clip past the file's end", lengthB(1 << 20), 6, {"A", "C"}, true, cFound(bytesLong(1 << 20))},
+      // However far B's damage runs, C is found: B holding 5 MiB shrunk or
+      // grown past the file, or shrunk with 5 MiB of zeros after it.
+      {"a clip of 5 MiB shrunk by 10", farLengthB(farSizeB - 10), 6, {"A", "C"}, true,
+       farFound(bytesLong(farSizeB - 10), atB + farB.size())},
+      {"a clip of 5 MiB past the file's end", farLengthB(0x7FFFFFF0), 6, {"A", "C"}, true,
+       farFound(bytesLong(0x7FFFFFF0), atB + farB.size())},
+      {"a clip shrunk by 10 before 5 MiB of zeros", zerosAfterB, 6, {"A", "C"}, true,
+       farFound(bytesLong(sizeB - 10), atC + kFar)},
+      // Shrunk by exactly its last record (1110), B reads as a whole clip
+      // without it unless what follows its length is looked at.
+      {"a clip shrunk by its last record", lengthB(sizeB - 12), 6, {"A", "C"}, true, cFound(bytesLong(sizeB - 12))},
+      // A waveform overview between A and B, whole, or its length damaged:
+      // it is named, and B and C load.
+      {"an overview between clips", File(clipA + overview + clipB({}) + clipC), 0, {"A", "B", "C"}, false},
+      {"an overview shrunk by 10", lengthW(sizeW - 10), 6, {"A", "B", "C"}, true, wFound(bytesLong(sizeW - 10))},
+      {"an overview grown by 24", lengthW(sizeW + 24), 6, {"A", "B", "C"}, true, wFound(bytesLong(sizeW + 24))},
+      {"an overview past the file's end", lengthW(0x7FFFFFF0), 6, {"A", "B", "C"}, true,
+       wFound(bytesLong(0x7FFFFFF0))},
+      {"an overview of length 0", lengthW(0), 6, {"A", "B", "C"}, true, wFound(bytesLong(0))},
+      {"an overview of a negative length", lengthW(-7), 6, {"A", "B", "C"}, true,
+       wFound("it has a negative length (-7)")},
+      // Its record whole, the LIST inside it not: the overview alone is lost.
+      {"an overview whose LIST is damaged", listGrown, 6, {"A", "B", "C"}, true,
+       "record 1200" + byte(atW) + " holds a waveform overview that can not be read"},
       // B's length holds, but a record of its own has a collection's id.
       {"a waveform's id inside a clip", File(clipA + clipB(Record(1200, Bytes(4, 0))) + clipC), 6, {"A", "C"},
        true, clipB2 + "record 1200" + byte(endB) + ", of a kind a clip does not hold, lies inside it"},
@@ -652,6 +746,73 @@ TEST_F(CollectionFileTest, ManyDamagedClipsAreNamedAsFarAsTheBoxHoldsAndTheRestC
                             "(1100) begins at byte " + std::to_string(60 + (i + 1) * step) + ".");
   EXPECT_EQ(lines.back(), std::to_string(40 - (lines.size() - 1)) + " more problems are not listed");
   EXPECT_LT(reason_.size(), kMessageTextLimit - 300);
+}
+
+void PutLe32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A clip holding 24 MiB, its length grown past the file's end: the clip
+// after it is found in one pass over the bytes between, each read once.
+TEST_F(CollectionFileTest, ASearchOverALargeFileReadsEachByteOnce) {
+  Wave("c.wav", 100);
+  // Every byte value, 4 among them, as a head's second byte is.
+  Bytes far(24u << 20);
+  for (size_t i = 0; i < far.size(); ++i) far[i] = static_cast<unsigned char>(i * 131 + (i >> 9));
+  Bytes file = File(Record(1100, SoundClip("A", "a.wav", 1000) + Record(1177, far)) +
+                    Record(1100, SoundClip("C", "c.wav", 100)));
+  ASSERT_EQ(Le32(file, 60), 1100u);
+  PutLe32(file, 64, 0x7FFFFFF0);
+  const std::string path = Media("far.prc");
+  WriteFileBytes(path, file);
+  Open();
+  const std::uint64_t before = BytesRead();
+  EXPECT_EQ(Load(path), 6);
+  const std::uint64_t read = BytesRead() - before;
+  EXPECT_EQ(Names(), std::vector<std::string>{"C"});
+  EXPECT_EQ(reason_, "clip 1 (record 1100 at byte 60): it is 2147483632 bytes long, but the collection's next "
+                     "record (1100) begins at byte " + std::to_string(file.size() - Record(1100, SoundClip("C", "c.wav", 100)).size()));
+  // The file once, and a megabyte for the sound's head and read buffers.
+  EXPECT_LE(read, file.size() + (1u << 20));
+}
+
+// Ten thousand clips, every tenth damaged in its length one way or another:
+// all nine thousand whole ones load, and the file is read at most twice
+// (a search that runs past the read buffer's end sends the walk back). The
+// collection's window is not made, so that the reader is what is measured,
+// not nine thousand tile windows.
+TEST_F(CollectionFileTest, TenThousandClipsEveryTenthDamagedLoadAllNineThousandWholeOnes) {
+  Wave("a.wav", 1000);
+  const Bytes clip = Record(1100, SoundClip("A", "a.wav", 1000));
+  const int32_t size = static_cast<int32_t>(clip.size() - 8);
+  // Shrunk by 10, 0, negative, past the file, shrunk by its last record,
+  // grown into the next.
+  const int32_t lengths[] = {size - 10, 0, -3, 0x7FFFFFF0, size - 12, size + 24};
+  Bytes records;
+  records.reserve(clip.size() * 10000);
+  for (int i = 0; i < 10000; ++i) {
+    const size_t at = records.size();
+    records.insert(records.end(), clip.begin(), clip.end());
+    if (i % 10 == 9) PutLe32(records, at + 4, static_cast<uint32_t>(lengths[(i / 10) % 6]));
+  }
+  const Bytes file = File(records);
+  const std::string path = Media("many.prc");
+  WriteFileBytes(path, file);
+  ClipCollection collection(nullptr);
+  HMMIO handle = mmioOpen(path.c_str(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
+  ASSERT_NE(handle, nullptr);
+  PathRecord* folders = new PathRecord(path.c_str(), false);
+  std::string reason;
+  const std::uint64_t before = BytesRead();
+  EXPECT_EQ(collection.Read(handle, folders, &moved_, &reason), 6);
+  const std::uint64_t read = BytesRead() - before;
+  mmioClose(handle, 0);
+  PathRecord::FreeList(folders);
+  EXPECT_EQ(collection.TileCount(), 9000);
+  const size_t lines = static_cast<size_t>(std::count(reason.begin(), reason.end(), '\n'));
+  const size_t counted = std::stoul(reason.substr(reason.rfind('\n') + 1));
+  EXPECT_EQ(lines + counted, 1000u) << reason;
+  EXPECT_LE(read, 2 * file.size() + (1u << 20));
 }
 
 TEST_F(CollectionFileTest, AMissingFileIsAskedForOncePerLoad) {
