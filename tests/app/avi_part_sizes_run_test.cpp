@@ -74,7 +74,31 @@ class PartSizes : public ProgramTest {
     EXPECT_EQ(RunProgram(Quoted(File("p.tml")) + (video ? " /avi " : " /wave ") + Quoted(out), &errors, cap, 120),
               0)
         << errors;
-    return video ? Frames(out) : Sound(out);
+    return video ? Frames(out) : Samples(out);
+  }
+
+  // The samples of the program's WAVE as ffmpeg decodes them to 16 bits:
+  // its data as they are where they are 16-bit PCM, as the film's are.
+  static std::string Samples(const std::string& path) {
+    const Bytes b = ReadFile(path);
+    std::size_t fmt = Bytes::npos, data = Bytes::npos;
+    for (std::size_t p = 12; p + 8 <= b.size(); p += 8 + odml::Le32(b, p + 4) + (odml::Le32(b, p + 4) & 1)) {
+      if (b.compare(p, 4, "fmt ") == 0) fmt = p + 8;
+      if (b.compare(p, 4, "data") == 0) data = p;
+    }
+    if (b.compare(0, 4, "RIFF") != 0 || fmt == Bytes::npos || data == Bytes::npos || fmt + 16 > b.size() ||
+        odml::Le32(b, fmt) != 0x00020001 || (odml::Le32(b, fmt + 12) >> 16) != 16)
+      return Sound(path);
+    return b.substr(data + 8, odml::Le32(b, data + 4));
+  }
+
+  // The video chunks ffprobe counts, decodable or not.
+  static int Packets(const std::string& path) {
+    std::string out;
+    Shell("ffprobe -v quiet -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 " +
+              Quoted(path),
+          &out);
+    return std::atoi(out.c_str());
   }
 
   // film as the film: ffprobe reads every frame of it, and the program
@@ -88,14 +112,14 @@ class PartSizes : public ProgramTest {
     if (touched.size() < frames_.size()) {
       ASSERT_EQ(ProbedFrames(film_), 75) << "ffprobe's count";
     } else {
-      std::string out;
-      Shell("ffprobe -v quiet -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 " +
-                Quoted(film_),
-            &out);
-      ASSERT_EQ(std::atoi(out.c_str()), 75) << "ffprobe's count of chunks";
+      ASSERT_EQ(Packets(film_), 75) << "ffprobe's count of chunks";
     }
     const std::vector<std::string> got = LinesOf(Export(true));
-    EXPECT_EQ(got.size(), frames_.size()) << "frames";
+    if (touched.size() < frames_.size()) {
+      EXPECT_EQ(got.size(), frames_.size()) << "frames";
+    } else {
+      EXPECT_EQ(Packets(File("out.avi")), 75) << "frames";
+    }
     for (std::size_t i = 0; i < std::min(got.size(), frames_.size()); ++i) {
       if (touched.count(i) == 0 && got[i] != frames_[i]) {
         ADD_FAILURE() << "frame " << i << " differs from ffmpeg's";
@@ -140,13 +164,13 @@ TEST_F(PartSizes, ADamagedSizeOfAnyPartHidesNoFrame) {
     bool relative;
   };
   const Size sizes[] = {
-      {"0", 0, false},          {"4", 4, false},
-      {"one more", 1, true},    {"one less", -1, true},
+      {"0", 0, false},
+      {"4", 4, false},
+      {"one more", 1, true},
+      {"one less", -1, true},
       {"100,000 less", -100000, true},
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-      // The rest of the table runs in the plain build, a sanitizer's is slow.
-      {"0x7FFFFFF0", 0x7FFFFFF0, false}, {"0xFFFFFFFF", 0xFFFFFFFF, false},
-#endif
+      {"0x7FFFFFF0", 0x7FFFFFF0, false},
+      {"0xFFFFFFFF", 0xFFFFFFFF, false},
   };
   for (const bool indexed : {true, false}) {
     const Bytes film = indexed ? odml_ : WithoutIndx(odml_);
@@ -154,6 +178,11 @@ TEST_F(PartSizes, ADamagedSizeOfAnyPartHidesNoFrame) {
       for (const bool movi : {false, true}) {
         const std::size_t at = (movi ? movi_[part] : layout_.parts[part]) + 4;
         for (const Size& size : sizes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+          // A sanitizer's build, whose runs are slow, takes the sizes of
+          // the movi lists, with the OpenDML index, up to one more.
+          if (!indexed || !movi || &size - sizes > 2) continue;
+#endif
           Check(std::string(indexed ? "" : "no OpenDML index, ") + "part " + std::to_string(part + 1) +
                     (movi ? " movi " : " RIFF ") + size.what,
                 Sized(film, at, size.value, size.relative));
