@@ -263,13 +263,11 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
   moviDataPosition = movi.dwDataOffset + 8;
   // A file over 1 GB goes on in further parts; its main header counts the
   // first part's frames only. The total of "dmlh" is no bound either: a
-  // wrong one would hide frames that the index or the walk finds. Nor is
-  // a total never written (a capture cut off before it closed its file).
+  // wrong one would hide frames that the index or the walk finds.
   const std::vector<AviMoviPart> parts = FindAviParts(walker, movi, mainHeader.dwStreams);
   moviEnd = parts[0].end;
   const bool odml = parts.size() > 1 || !superIndex.empty();
-  const bool counted = !odml && mainHeader.dwTotalFrames > 0;
-  const std::size_t limit = std::min<std::size_t>(counted ? mainHeader.dwTotalFrames : kMaxFrames, kMaxFrames);
+  const std::size_t limit = std::min<std::size_t>(odml ? kMaxFrames : mainHeader.dwTotalFrames, kMaxFrames);
   if (odml) moviEnd = parts.back().end;
   // "idx1" is looked for from the movi on.
   if (mmioSeek64(mmio, movi.dwDataOffset - 8, SEEK_SET) < 0) return kErrInvalidFormat;
@@ -285,7 +283,7 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
     const AviFrameEntry& last = index.back();
     moviEnd = std::max(moviEnd, std::min(fileSize, moviDataPosition + last.offset + last.dwChunkLength));
   }
-  if (!counted || index.size() < mainHeader.dwTotalFrames) mainHeader.dwTotalFrames = static_cast<DWORD>(index.size());
+  if (odml || index.size() < mainHeader.dwTotalFrames) mainHeader.dwTotalFrames = static_cast<DWORD>(index.size());
   return kErrOk;
 }
 

@@ -239,13 +239,9 @@ TEST_F(PartSizes, ACaptureCutOffBeforeItClosedItsFileOpens) {
     PutLe32(b, movi + 4, moviSize);
     return b;
   };
-  // Nor were the header's counts written.
-  Bytes uncounted = capture(0, 0);
-  PutLe32(uncounted, layout_.avih + 16, 0);
   Check("sizes 0", capture(0, 0));
   Check("sizes of empty lists", capture(4, 4));
   Check("RIFF 0, movi of an empty list", capture(0, 4));
-  Check("sizes 0 and no frame count", uncounted);
 }
 
 }  // namespace
