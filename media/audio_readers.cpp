@@ -23,7 +23,6 @@ constexpr FOURCC kAvih = mmioFOURCC('a', 'v', 'i', 'h');
 constexpr FOURCC kStrl = mmioFOURCC('s', 't', 'r', 'l');
 constexpr FOURCC kStrf = mmioFOURCC('s', 't', 'r', 'f');
 constexpr FOURCC kAuds = mmioFOURCC('a', 'u', 'd', 's');
-constexpr FOURCC kMovi = mmioFOURCC('m', 'o', 'v', 'i');
 constexpr FOURCC kIdx1 = mmioFOURCC('i', 'd', 'x', '1');
 constexpr FOURCC kIndx = mmioFOURCC('i', 'n', 'd', 'x');
 // An "indx" of 64K parts, far more than any file has.
@@ -340,14 +339,13 @@ int TReadAVIAudio::Parse(AudioChunkWalker& walker) {
   if (audioStream < 0) return kErrInvalidFormat;
 
   AudioChunk movi;
-  if (!walker.FindIn(riffChunk, kListId, kMovi, &movi) || movi.available < 4) return kErrInvalidFormat;
+  if (!FindFirstMovi(walker, riffChunk, &movi)) return kErrInvalidFormat;
   // A file over 1 GB goes on in further parts, each with its "movi".
-  const std::vector<AviMoviPart> parts =
-      FindAviParts(walker, AviMoviPart{movi.dwDataOffset + 4, movi.DataEnd()});
+  const std::vector<AviMoviPart> parts = FindAviParts(walker, movi, mainHeader.dwStreams);
   if (!superIndex.empty() && ReadOdml(walker, superIndex, parts)) return kErrOk;
   if (parts.size() == 1 && (mainHeader.dwFlags & AVIF_HASINDEX) != 0) {
     std::int64_t walkFrom = -1;
-    if (ReadIndex(walker, movi, &walkFrom) == 0) {
+    if (ReadIndex(walker, movi.dwDataOffset, parts[0].end, &walkFrom) == 0) {
       // A damaged idx1 keeps the entries before the damage; the chunks
       // after them are walked.
       if (walkFrom >= 0) return RebuildIndex(walker, {AviMoviPart{walkFrom, parts[0].end}});
@@ -411,10 +409,11 @@ bool TReadAVIAudio::AddEntry(const AudioIndexEntry& entry) {
   return true;
 }
 
-int TReadAVIAudio::ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi, std::int64_t* walkFrom) {
+int TReadAVIAudio::ReadIndex(AudioChunkWalker& walker, std::int64_t moviData, std::int64_t moviEnd,
+                            std::int64_t* walkFrom) {
   *walkFrom = -1;
-  const std::int64_t D = movi.dwDataOffset;
-  const std::int64_t E = movi.DataEnd();
+  const std::int64_t D = moviData;
+  const std::int64_t E = moviEnd;
   AudioChunk idx1;
   if (!walker.FindIn(riffChunk, kIdx1, 0, &idx1)) return kErrInvalidFormat;
   const std::int64_t count = idx1.available / 16;

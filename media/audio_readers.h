@@ -93,7 +93,7 @@ class TReadAVIAudio : public AudioFileReader {
   int Parse(AudioChunkWalker& walker);
   // The "idx1" index. *walkFrom: -1 when it is whole, else where its
   // trusted entries end and the chunks are to be walked from.
-  int ReadIndex(AudioChunkWalker& walker, const AudioChunk& movi, std::int64_t* walkFrom);
+  int ReadIndex(AudioChunkWalker& walker, std::int64_t moviData, std::int64_t moviEnd, std::int64_t* walkFrom);
   // The OpenDML index of a file over 1 GB; false when it is not usable.
   bool ReadOdml(AudioChunkWalker& walker, const std::vector<BYTE>& superIndex, const std::vector<AviMoviPart>& parts);
   int RebuildIndex(AudioChunkWalker& walker, const std::vector<AviMoviPart>& parts);

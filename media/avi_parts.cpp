@@ -10,6 +10,7 @@ constexpr FOURCC kAviForm = mmioFOURCC('A', 'V', 'I', ' ');
 constexpr FOURCC kMovi = mmioFOURCC('m', 'o', 'v', 'i');
 constexpr FOURCC kJunk = mmioFOURCC('J', 'U', 'N', 'K');
 constexpr FOURCC kIdx1 = mmioFOURCC('i', 'd', 'x', '1');
+constexpr FOURCC kRec = mmioFOURCC('r', 'e', 'c', ' ');
 
 // A file of more parts than this (1 GB each as writers make them) is read
 // up to there: a hostile file of tiny parts costs no more.
@@ -50,14 +51,11 @@ bool PlausibleId(FOURCC id, DWORD streams) {
   return c >= 'a' && c <= 'z' && d >= 'a' && d <= 'z';
 }
 
-// Whether size bytes of data at position lie inside one part.
-bool InsideAPart(const std::vector<AviMoviPart>& parts, std::int64_t position, std::int64_t size) {
-  // The last part that starts at or before the data's header.
-  auto after = std::upper_bound(parts.begin(), parts.end(), position - 8,
-                                [](std::int64_t p, const AviMoviPart& part) { return p < part.first; });
-  if (after == parts.begin()) return false;
-  const AviMoviPart& part = *(after - 1);
-  return position - 8 >= part.first && position + size <= part.end;
+// Whether size bytes of data at position lie past the first part's start
+// and inside the file: the index, not the sizes of the parts, locates them.
+bool InsideTheParts(const std::vector<AviMoviPart>& parts, std::int64_t fileSize, std::int64_t position,
+                    std::int64_t size) {
+  return position - 8 >= parts.front().first && position + size <= fileSize;
 }
 
 // What the entries read so far leave for the next: a stream's chunks
@@ -75,6 +73,7 @@ struct IndexWalk {
 // which there are bytes. *more becomes false once add wants no more.
 template <class Read>
 bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std::vector<AviMoviPart>& parts,
+                    std::int64_t fileSize,
                     const std::function<bool(FOURCC)>& ours,
                     const std::function<bool(const AviIndexedChunk&)>& add, IndexWalk* walk, bool* more) {
   const std::int64_t longs = ReadLE16(head);
@@ -83,7 +82,7 @@ bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std
   const std::uint64_t base = ReadLE64(head + 12);
   if (head[3] != kIndexOfChunks || longs < 2 || !ours(id)) return false;
   const std::int64_t entrySize = longs * 4;
-  if (count > bytes / entrySize || base > static_cast<std::uint64_t>(parts.back().end)) return false;
+  if (count > bytes / entrySize || base > static_cast<std::uint64_t>(fileSize)) return false;
   const std::int64_t perBlock = std::max<std::int64_t>(kEntryBlock / entrySize, 1);
   std::vector<BYTE> block(static_cast<std::size_t>(std::min(count, perBlock) * entrySize));
   for (std::int64_t i = 0; i < count;) {
@@ -99,7 +98,7 @@ bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std
       chunk.key = (size & 0x80000000) == 0;
       // Entries of zero size that all name one place would otherwise make
       // a few bytes of a sparse file cost gigabytes.
-      if (!InsideAPart(parts, chunk.position, chunk.size) || chunk.position - 8 < walk->next ||
+      if (!InsideTheParts(parts, fileSize, chunk.position, chunk.size) || chunk.position - 8 < walk->next ||
           (chunk.position + chunk.size > walk->indexFirst && chunk.position - 8 < walk->indexEnd))
         return false;
       walk->next = chunk.position + chunk.size;
@@ -116,12 +115,6 @@ bool ReadChunkIndex(const BYTE* head, std::int64_t bytes, Read&& read, const std
 }  // namespace
 
 namespace {
-
-// Whether id names a stream's data ("00dc", "01wb"), which lie inside a
-// movi, never after it.
-bool StreamData(FOURCC id) {
-  return HexDigit(static_cast<char>(id)) >= 0 && HexDigit(static_cast<char>(id >> 8)) >= 0;
-}
 
 // The search for the head of the next part ("RIFF", a size, "AVIX") inside
 // what a damaged size covers. The parts are settled in file order, so it
@@ -161,76 +154,141 @@ class PartHeadSearch {
   std::int64_t searched_ = 0;
 };
 
-// Where the movi of a part (riff) really ends (*end) and where the next
-// part is looked for (*next, first after the movi), against what their
-// sizes say. A movi that runs past the file or its part may cover the
-// next part's head (its own size is wrong) or not (its part's is); one
-// that ends before its part does while a stream's chunk, or no chunk,
-// follows it is too short. Only there is the file searched.
-void SettlePart(AudioChunkWalker& walker, const AudioChunk& riff, const AudioChunk& movi, PartHeadSearch& heads,
-                std::int64_t* end, std::int64_t* next) {
-  const std::int64_t size = walker.FileSize();
-  const std::int64_t claimed = movi.dwDataOffset + movi.cksize;
-  const std::int64_t riffEnd = riff.dwDataOffset + riff.cksize;
-  if (claimed > size || claimed > riffEnd) {
-    const std::int64_t head = heads.Find(walker.File(), movi.dwDataOffset + 4, std::min(claimed, size));
-    if (head >= 0) *end = *next = head;
-    return;
+// Finds the parts of a file, trusting their sizes only where the file
+// agrees with them.
+class PartFinder {
+ public:
+  PartFinder(AudioChunkWalker& walker, DWORD streams) : walker_(walker), streams_(streams), size_(walker.FileSize()) {}
+
+  // The "movi" list whose head lies at at, whatever its size says (0 or 4
+  // where it was never written).
+  bool MoviAt(std::int64_t at, AudioChunk* movi) {
+    BYTE type[4];
+    if (!walker_.ChunkAt(at, size_, movi) || movi->ckid != kListId || !walker_.ReadExact(at + 8, type, 4) ||
+        ReadLE32(type) != kMovi)
+      return false;
+    movi->fccType = kMovi;
+    return true;
   }
-  const std::int64_t limit = std::min(riffEnd, size);
-  AudioChunk after;
-  if (*next + 8 > limit || (walker.ChunkAt(*next, limit, &after) && !StreamData(after.ckid))) return;
-  const std::int64_t head = heads.Find(walker.File(), *next, limit);
-  *end = head >= 0 ? head : limit;
-  *next = head >= 0 ? head : walker.Next(riff, size);
-}
+
+  // Whether the part whose "RIFF" head lies at at is one: a "RIFF AVIX"
+  // whose movi begins with a chunk of the file's streams. Bytes that only
+  // look like a part's head (inside a frame's data) are followed by none.
+  bool PartAt(std::int64_t at, AudioChunk* riff, AudioChunk* movi) {
+    if (!walker_.ChunkAt(at, size_, riff) || riff->ckid != kRiffId || riff->fccType != kAvix) return false;
+    if (!MoviAt(at + 12, movi)) {
+      AudioChunk rest = *riff;  // a size too short for the movi it holds
+      rest.available = size_ - riff->dwDataOffset;
+      AudioChunk found;
+      if (!walker_.FindIn(rest, kListId, kMovi, &found) || !MoviAt(found.dwDataOffset - 8, movi)) return false;
+    }
+    AudioChunk c;
+    return walker_.ChunkAt(movi->dwDataOffset + 4, size_, &c) && InMovi(c);
+  }
+
+  // Where the chunks of the movi whose head is movi end, in a part that
+  // ends at riffEnd by its size: the movi's size where the file and the
+  // part agree with it (an index, the next part or the end of the file
+  // lies there), else where its chunks stop. *clean: what follows them is
+  // no damage (a chunk that follows a movi, or the end of the file).
+  std::int64_t Settle(const AudioChunk& movi, std::int64_t riffEnd, bool* clean) {
+    const std::int64_t first = movi.dwDataOffset + 4;
+    const std::int64_t claimed = movi.dwDataOffset + movi.cksize;
+    *clean = true;
+    if (movi.cksize >= 4 && claimed <= size_ && claimed <= riffEnd && EndsThere(claimed + (movi.cksize & 1)))
+      return claimed;
+    // Walked chunk by chunk: each step moves on by a header at least.
+    std::int64_t position = first;
+    AudioChunk c;
+    while (walker_.ChunkAt(position, size_, &c) && InMovi(c)) position = walker_.Next(c, size_);
+    *clean = position + 8 > size_ ? position >= size_ : (walker_.ChunkAt(position, size_, &c) && After(c));
+    return std::min(position, size_);
+  }
+
+  // The next part's head from from on, the end of the last part's chunks:
+  // where its RIFF's size says (hint) when a part lies there, else after
+  // the chunks that follow the movi, else the first head the search finds
+  // that is a part. -1 when there is none.
+  std::int64_t Next(std::int64_t from, std::int64_t hint, AudioChunk* riff, AudioChunk* movi) {
+    if (hint >= from && PartAt(hint, riff, movi)) return hint;
+    std::int64_t position = from;
+    AudioChunk c;
+    // Chunks between parts (an index, padding) are stepped over, where
+    // their sizes fit the file.
+    while (walker_.ChunkAt(position, size_, &c) && c.ckid != kRiffId && After(c) &&
+           c.dwDataOffset + c.cksize <= size_)
+      position = walker_.Next(c, size_);
+    if (walker_.ChunkAt(position, size_, &c) && c.ckid == kRiffId) {
+      if (c.fccType != kAvix && c.cksize >= 4) return -1;  // another file's form
+      if (PartAt(position, riff, movi)) return position;
+    }
+    for (;;) {
+      const std::int64_t head = heads_.Find(walker_.File(), position, size_);
+      if (head < 0) return -1;
+      if (PartAt(head, riff, movi)) return head;
+      position = head + 1;
+    }
+  }
+
+ private:
+  // A chunk a movi holds: a stream's data, a record, padding or a chunk
+  // index, whole inside the file.
+  bool InMovi(const AudioChunk& c) const {
+    if (c.dwDataOffset + c.cksize > size_) return false;
+    if (c.ckid == kListId) return c.fccType == kRec;
+    return c.ckid != kIdx1 && PlausibleId(c.ckid, streams_);
+  }
+  // A chunk that follows a movi: an index, padding, another list or part.
+  static bool After(const AudioChunk& c) {
+    return c.ckid == kRiffId || c.ckid == kIdx1 || c.ckid == kJunk || (c.ckid == kListId && c.fccType != kRec);
+  }
+  bool EndsThere(std::int64_t at) {
+    AudioChunk c;
+    return at == size_ || (walker_.ChunkAt(at, size_, &c) && After(c));
+  }
+
+  AudioChunkWalker& walker_;
+  DWORD streams_;
+  std::int64_t size_;
+  PartHeadSearch heads_;
+};
 
 }  // namespace
 
-std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPart& first) {
-  std::vector<AviMoviPart> parts{first};
-  const std::int64_t size = walker.FileSize();
-  PartHeadSearch heads;
-  // Each part is looked for after the "movi" of the one before, not where
-  // that part's RIFF says it ends: a RIFF size never written, too short for
-  // its movi, or covering the parts after it hides none of them, as ffmpeg
-  // finds them through the index. A size that runs past the next part's
-  // head hides none either: the head is searched for.
-  std::int64_t position = first.end + ((first.end - first.first) & 1);
-  // The first part's heads are read again only where its movi reaches the
-  // end of the file or falls short of its chunks.
-  AudioChunk riff, movi, after;
-  const bool suspect = position + 8 > size || !walker.ChunkAt(position, size, &after) || StreamData(after.ckid);
-  if (suspect && walker.Find(0, size, kRiffId, kAviForm, &riff) && walker.ChunkAt(first.first - 12, size, &movi) &&
-      movi.ckid == kListId && movi.fccType == kMovi) {
-    std::int64_t end = first.end;
-    SettlePart(walker, riff, movi, heads, &end, &position);
-    parts[0].end = std::max(end, first.first);
+bool FindFirstMovi(AudioChunkWalker& walker, const AudioChunk& riff, AudioChunk* movi) {
+  PartFinder finder(walker, 0);
+  std::int64_t position = riff.dwDataOffset + 4;
+  AudioChunk c;
+  while (walker.ChunkAt(position, riff.DataEnd(), &c)) {
+    if (c.ckid == kListId && finder.MoviAt(position, movi)) return true;
+    position = walker.Next(c, riff.DataEnd());
   }
-  AudioChunk part;
-  for (int i = 0; i < kMaxParts && walker.ChunkAt(position, size, &part); ++i) {
-    if (part.ckid == kRiffId && part.fccType != kAvix) break;  // another file's form
-    if (part.ckid != kRiffId && part.dwDataOffset + part.cksize > size) {
-      // A chunk between parts whose size runs past the file.
-      const std::int64_t head = heads.Find(walker.File(), part.dwDataOffset, size);
-      if (head < 0) break;
-      position = head;
-      continue;
-    }
-    position = walker.Next(part, size);
-    if (part.ckid != kRiffId) continue;
-    bool found = walker.FindIn(part, kListId, kMovi, &movi);
-    if (!found && part.available < size - part.dwDataOffset) {
-      AudioChunk rest = part;  // a size too short for the movi it holds
-      rest.available = size - part.dwDataOffset;
-      found = walker.FindIn(rest, kListId, kMovi, &movi);
-    }
-    if (found && movi.available >= 4 && movi.dwDataOffset > parts.back().first) {
-      std::int64_t end = movi.DataEnd();
-      position = walker.Next(movi, size);
-      SettlePart(walker, part, movi, heads, &end, &position);
-      parts.push_back({movi.dwDataOffset + 4, std::max(end, movi.dwDataOffset + 4)});
-    }
+  return false;
+}
+
+std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AudioChunk& firstMovi, DWORD streams) {
+  std::vector<AviMoviPart> parts;
+  const std::int64_t size = walker.FileSize();
+  PartFinder finder(walker, streams);
+  // A part's sizes are what its writer meant to write, and may be wrong or
+  // never written: the file decides where its movi ends and where the next
+  // part begins. Each part is looked for after the chunks of the one
+  // before, not inside them, so a part's head inside a frame's data ends
+  // no part.
+  AudioChunk riff, movi = firstMovi;
+  std::int64_t hint = -1;
+  if (walker.Find(0, size, kRiffId, kAviForm, &riff)) hint = riff.dwDataOffset + riff.cksize + (riff.cksize & 1);
+  for (int i = 0; i < kMaxParts; ++i) {
+    bool clean = true;
+    const std::int64_t first = movi.dwDataOffset + 4;
+    const std::int64_t chunksEnd = std::max(finder.Settle(movi, hint, &clean), first);
+    const std::int64_t next = finder.Next(chunksEnd, hint, &riff, &movi);
+    // Damage after the chunks walked: the movi goes on to the next part,
+    // where the walk of its chunks searches past it.
+    const std::int64_t end = clean ? chunksEnd : (next >= 0 ? std::max(next, chunksEnd) : size);
+    parts.push_back({first, end});
+    if (next < 0 || movi.dwDataOffset + 4 <= first) break;
+    hint = riff.dwDataOffset + riff.cksize + (riff.cksize & 1);
   }
   return parts;
 }
@@ -248,7 +306,7 @@ bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, cons
       return true;
     };
     IndexWalk walk;
-    return ReadChunkIndex(head, entries, fromIndx, parts, ours, add, &walk, &more);
+    return ReadChunkIndex(head, entries, fromIndx, parts, walker.FileSize(), ours, add, &walk, &more);
   }
   if (head[3] != kIndexOfIndexes || ReadLE16(head) != kSuperEntrySize / 4) return false;
   const std::int64_t count = ReadLE32(head + 4);
@@ -272,7 +330,8 @@ bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, cons
     };
     walk.indexFirst = static_cast<std::int64_t>(at);
     walk.indexEnd = ix.dwDataOffset + ix.cksize;
-    if (!ReadChunkIndex(ixHead, ix.cksize - kIndexHeaderSize, fromFile, parts, ours, add, &walk, &more))
+    if (!ReadChunkIndex(ixHead, ix.cksize - kIndexHeaderSize, fromFile, parts, walker.FileSize(), ours, add, &walk,
+                        &more))
       return false;
     before = ix.dwDataOffset + ix.cksize;
   }

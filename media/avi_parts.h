@@ -20,13 +20,17 @@ struct AviMoviPart {
   std::int64_t end = 0;
 };
 
-// The "movi" list of the first part (first), then those of the "RIFF AVIX"
-// parts that follow it. Where a size runs past the head of the next part
-// (a movi past its part or the file, a chunk between parts past the file)
-// or a movi falls short of the chunks after it, the next part's head is
-// searched for, once over the file; undamaged parts are found by their
-// headers alone.
-std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AviMoviPart& first);
+// The "movi" list of the form riff (its head, as a chunk): one whose size
+// was never written (below the 4 bytes of its type) still counts.
+bool FindFirstMovi(AudioChunkWalker& walker, const AudioChunk& riff, AudioChunk* movi);
+
+// The "movi" list of the first part (firstMovi, as FindFirstMovi gives it),
+// then those of the "RIFF AVIX" parts that follow it, in a file of streams
+// streams. The sizes of a part are trusted where the file agrees with them;
+// elsewhere a part ends where its chunks end, and the next part's head is
+// searched for from there, each byte once over the file. A head found so
+// is a part only when its movi holds a chunk of the file's streams.
+std::vector<AviMoviPart> FindAviParts(AudioChunkWalker& walker, const AudioChunk& firstMovi, DWORD streams);
 
 // One stream chunk named by an OpenDML index.
 struct AviIndexedChunk {
@@ -39,10 +43,10 @@ struct AviIndexedChunk {
 // Reads the OpenDML index of a stream from its "indx" chunk (indx: the
 // chunk's data), in stream order, handing each chunk to add, which returns
 // false once it wants no more. ours(id) says whether an index names this
-// stream's chunks. False when the index is not usable: damaged, naming
-// data outside every part, or naming no chunk at all; the caller then
-// walks the parts. So is an index whose chunks do not follow one another
-// through the parts.
+// stream's chunks. The index locates the chunks whatever the parts' sizes
+// say. False when it is not usable: damaged, naming data before the first
+// part or past the file, or naming no chunk at all; the caller then walks
+// the parts. So is an index whose chunks do not follow one another.
 bool ReadOdmlIndex(AudioChunkWalker& walker, const std::vector<BYTE>& indx, const std::vector<AviMoviPart>& parts,
                    const std::function<bool(FOURCC)>& ours, const std::function<bool(const AviIndexedChunk&)>& add);
 

@@ -44,26 +44,10 @@ int64_t FileSizeOf(HMMIO h) {
   return end < 0 ? 0 : end;
 }
 
-// Descends like mmioDescend, but takes a chunk that runs past the end of the
-// file (a file cut short) with its size cut to what the file holds.
-MMRESULT DescendCut(HMMIO h, MMCKINFO* ck, const MMCKINFO* parent, UINT flags) {
-  MMRESULT r = mmioDescend(h, ck, parent, flags);
-  if (r != MMIOERR_INVALIDFILE) return r;
-  const int64_t size = FileSizeOf(h);
-  int64_t end = size;
-  if (parent != nullptr) end = std::min<int64_t>(end, int64_t{parent->dwDataOffset} + parent->cksize);
-  if (end < ck->dwDataOffset) return r;
-  ck->cksize = static_cast<DWORD>(std::min<int64_t>(ck->cksize, end - ck->dwDataOffset));
-  const bool list = ck->ckid == FOURCC_RIFF || ck->ckid == FOURCC_LIST;
-  if (list && ck->cksize < 4) return r;
-  // A list's data begin after its type.
-  if (mmioSeek64(h, int64_t{ck->dwDataOffset} + (list ? 4 : 0), SEEK_SET) < 0) return r;
-  return 0;
-}
-
-// Finds the file's "RIFF" form like DescendCut; a size that was never
-// written (below the 4 bytes of the form type) or that falls short of the
-// chunks in it is taken from the file's length too.
+// Finds the file's "RIFF" form; a size past the end of the file (a file cut
+// short), one that was never written (below the 4 bytes of the form type)
+// or one that falls short of the chunks in it is taken from the file's
+// length.
 MMRESULT DescendForm(HMMIO h, MMCKINFO* ck, FOURCC type) {
   ck->fccType = type;
   const MMRESULT r = mmioDescend(h, ck, nullptr, MMIO_FINDRIFF);
@@ -264,25 +248,29 @@ bool AVIVideoData::IndexFits() const {
 
 int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
   const int64_t fileSize = FileSizeOf(mmio);
-  MMCKINFO movi{};
-  movi.fccType = listtypeAVIMOVIE;
-  if (DescendCut(mmio, &movi, &riffChunk, MMIO_FINDLIST) != 0) return kErrInvalidFormat;
-  moviDataPosition = int64_t{movi.dwDataOffset} + 8;
-  moviEnd = std::min<int64_t>(int64_t{movi.dwDataOffset} + movi.cksize, fileSize);
-  if (mmioAscend(mmio, &movi, 0) != 0) return kErrInvalidFormat;
-
   AudioFileHandle file;
   HANDLE reading = OpenReadHandle(FILE_ATTRIBUTE_NORMAL);
   if (reading == INVALID_HANDLE_VALUE) return kErrInvalidFormat;
   file.Take(reading);
   AudioChunkWalker walker(file, fileSize);
-  const std::vector<AviMoviPart> parts = FindAviParts(walker, AviMoviPart{int64_t{movi.dwDataOffset} + 4, moviEnd});
+  AudioChunk riff, movi;
+  riff.ckid = FOURCC_RIFF;
+  riff.cksize = riffChunk.cksize;
+  riff.fccType = formtypeAVI;
+  riff.dwDataOffset = riffChunk.dwDataOffset;
+  riff.available = std::clamp<int64_t>(fileSize - riff.dwDataOffset, 0, riffChunk.cksize);
+  if (!FindFirstMovi(walker, riff, &movi)) return kErrInvalidFormat;
+  moviDataPosition = movi.dwDataOffset + 8;
   // A file over 1 GB goes on in further parts; its main header counts the
   // first part's frames only. The total of "dmlh" is no bound either: a
   // wrong one would hide frames that the index or the walk finds.
+  const std::vector<AviMoviPart> parts = FindAviParts(walker, movi, mainHeader.dwStreams);
+  moviEnd = parts[0].end;
   const bool odml = parts.size() > 1 || !superIndex.empty();
   const std::size_t limit = std::min<std::size_t>(odml ? kMaxFrames : mainHeader.dwTotalFrames, kMaxFrames);
   if (odml) moviEnd = parts.back().end;
+  // "idx1" is looked for from the movi on.
+  if (mmioSeek64(mmio, movi.dwDataOffset - 8, SEEK_SET) < 0) return kErrInvalidFormat;
 
   if (superIndex.empty() || !ReadOdml(walker, superIndex, parts, limit)) {
     if (parts.size() == 1 && (mainHeader.dwFlags & AVIF_HASINDEX)) {
@@ -290,6 +278,10 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
     } else {
       RebuildIndex(walker, parts, limit);
     }
+  } else {
+    // The index, not the sizes of the parts, says where the last frame ends.
+    const AviFrameEntry& last = index.back();
+    moviEnd = std::max(moviEnd, std::min(fileSize, moviDataPosition + last.offset + last.dwChunkLength));
   }
   if (odml || index.size() < mainHeader.dwTotalFrames) mainHeader.dwTotalFrames = static_cast<DWORD>(index.size());
   return kErrOk;

@@ -23,15 +23,6 @@ using odml::PutLe32;
 // A size far past the end of every file here.
 constexpr uint32_t kPastTheFile = 0x7FFFFFF0;
 
-// The frames ffprobe counts.
-int ProbedFrames(const std::string& path) {
-  std::string out;
-  Shell(
-      "ffprobe -v quiet -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 " +
-          Quoted(path),
-      &out);
-  return std::atoi(out.c_str());
-}
 std::size_t Lines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }

@@ -2,6 +2,7 @@
 // (to check an export against), and a hand-made file written whole.
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,16 @@ inline std::string Frames(const std::string& path) {
     if (!line.empty() && line[0] != '#') sums += line.substr(line.rfind(',') + 1) + "\n";
   }
   return sums;
+}
+
+// The frames ffprobe counts.
+inline int ProbedFrames(const std::string& path) {
+  std::string out;
+  Shell(
+      "ffprobe -v quiet -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 " +
+          Quoted(path),
+      &out);
+  return std::atoi(out.c_str());
 }
 
 // The first sound stream as 16-bit samples.
