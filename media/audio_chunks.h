@@ -88,6 +88,11 @@ class AudioChunkWalker {
   bool OnlyChunks(std::int64_t position, std::int64_t end);
   // Reads exactly count bytes of data at position; false when fewer are there.
   bool ReadExact(std::int64_t position, void* buffer, std::int64_t count);
+  // count bytes (at most 12) at position from the headers read ahead, so
+  // that looking at many heads near one another costs one read.
+  bool Peek(std::int64_t position, BYTE* out, std::int64_t count) {
+    return position >= 0 && position + count <= fileSize_ && headers_.Read(file_, position, out, count);
+  }
 
  private:
   AudioFileHandle& file_;

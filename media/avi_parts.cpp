@@ -164,7 +164,7 @@ class PartFinder {
   // where it was never written).
   bool MoviAt(std::int64_t at, AudioChunk* movi) {
     BYTE type[4];
-    if (!walker_.ChunkAt(at, size_, movi) || movi->ckid != kListId || !walker_.ReadExact(at + 8, type, 4) ||
+    if (!walker_.ChunkAt(at, size_, movi) || movi->ckid != kListId || !walker_.Peek(at + 8, type, 4) ||
         ReadLE32(type) != kMovi)
       return false;
     movi->fccType = kMovi;
@@ -174,9 +174,12 @@ class PartFinder {
   // Whether the part whose "RIFF" head lies at at is one: a "RIFF AVIX"
   // whose movi begins with a chunk of the file's streams. Bytes that only
   // look like a part's head (inside a frame's data) are followed by none.
-  bool PartAt(std::int64_t at, AudioChunk* riff, AudioChunk* movi) {
+  // A head the search found (searched) has its movi right after it: the
+  // chunks after each of countless such heads are not walked.
+  bool PartAt(std::int64_t at, AudioChunk* riff, AudioChunk* movi, bool searched = false) {
     if (!walker_.ChunkAt(at, size_, riff) || riff->ckid != kRiffId || riff->fccType != kAvix) return false;
     if (!MoviAt(at + 12, movi)) {
+      if (searched) return false;
       AudioChunk rest = *riff;  // a size too short for the movi it holds
       rest.available = size_ - riff->dwDataOffset;
       AudioChunk found;
@@ -225,7 +228,7 @@ class PartFinder {
     for (;;) {
       const std::int64_t head = heads_.Find(walker_.File(), position, size_);
       if (head < 0) return -1;
-      if (PartAt(head, riff, movi)) return head;
+      if (PartAt(head, riff, movi, true)) return head;
       position = head + 1;
     }
   }

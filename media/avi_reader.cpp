@@ -267,7 +267,11 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
   const std::vector<AviMoviPart> parts = FindAviParts(walker, movi, mainHeader.dwStreams);
   moviEnd = parts[0].end;
   const bool odml = parts.size() > 1 || !superIndex.empty();
-  const std::size_t limit = std::min<std::size_t>(odml ? kMaxFrames : mainHeader.dwTotalFrames, kMaxFrames);
+  // A capture cut off before it closed its file never wrote its sizes nor
+  // its count of frames: its chunks count.
+  const bool unwritten = movi.cksize < 4 || movi.dwDataOffset + movi.cksize > fileSize;
+  const bool counted = !odml && !(unwritten && mainHeader.dwTotalFrames == 0);
+  const std::size_t limit = std::min<std::size_t>(counted ? mainHeader.dwTotalFrames : kMaxFrames, kMaxFrames);
   if (odml) moviEnd = parts.back().end;
   // "idx1" is looked for from the movi on.
   if (mmioSeek64(mmio, movi.dwDataOffset - 8, SEEK_SET) < 0) return kErrInvalidFormat;
@@ -283,7 +287,7 @@ int32_t AVIVideoData::ReadIndex(const std::vector<BYTE>& superIndex) {
     const AviFrameEntry& last = index.back();
     moviEnd = std::max(moviEnd, std::min(fileSize, moviDataPosition + last.offset + last.dwChunkLength));
   }
-  if (odml || index.size() < mainHeader.dwTotalFrames) mainHeader.dwTotalFrames = static_cast<DWORD>(index.size());
+  if (!counted || index.size() < mainHeader.dwTotalFrames) mainHeader.dwTotalFrames = static_cast<DWORD>(index.size());
   return kErrOk;
 }
 

@@ -239,9 +239,14 @@ TEST_F(PartSizes, ACaptureCutOffBeforeItClosedItsFileOpens) {
     PutLe32(b, movi + 4, moviSize);
     return b;
   };
+  // As ffmpeg leaves a capture it was killed in: sizes of 0xFFFFFFFF, and
+  // no frames counted in its header.
+  Bytes killed = capture(0xFFFFFFFF, 0xFFFFFFFF);
+  PutLe32(killed, layout_.avih + 16, 0);
   Check("sizes 0", capture(0, 0));
   Check("sizes of empty lists", capture(4, 4));
   Check("RIFF 0, movi of an empty list", capture(0, 4));
+  Check("sizes 0xFFFFFFFF and no frames counted", killed);
 }
 
 }  // namespace
