@@ -218,8 +218,9 @@ TEST_F(CommandLineRun, PlayAfterGpiTakesTheLineFromTheFolderTheScriptMade) {
     SCOPED_TRACE(c.umask);
     const std::string run = File(std::string("run-") + c.umask);
     const std::string script = std::string("umask ") + c.umask +
-                               " && mkdir -p \"$XDG_RUNTIME_DIR/kobrix\" && echo 0 > \"$XDG_RUNTIME_DIR/kobrix/gpi\" && "
-                               "exec timeout 30 \"" KOBRIX_PROGRAM "\" \"" + project + "\" /playgpi0";
+                               " && mkdir -p \"$XDG_RUNTIME_DIR/kobrix\""
+                               " && echo 0 > \"$XDG_RUNTIME_DIR/kobrix/gpi\""
+                               " && exec timeout 30 \"" KOBRIX_PROGRAM "\" \"" + project + "\" /playgpi0";
     std::string log;
     const bool ended = Shell(ChildEnvironment() + "XDG_RUNTIME_DIR=" + Quoted(run) + " KOBRIX_AUDIO_RECORD=" +
                                  Quoted(File("played.wav")) + " sh -c " + Quoted(script) + " 2>&1",
