@@ -102,11 +102,7 @@ class AviIndex : public ProgramTest {
   // decoded by ffmpeg, and what the run cost, under a cap of its address
   // space.
   std::string Export(bool video, RunCost* cost) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::string cap;  // a sanitizer reserves terabytes of address space
-#else
-    const std::string cap = "prlimit --as=" + std::to_string(std::int64_t{2} << 30) + " ";
-#endif
+    const std::string cap = AddressCap();
     const std::string out = File(video ? "out.avi" : "out.wav");
     std::filesystem::remove(out);
     const std::string args = Quoted(File("p.tml")) + (video ? " /avi " : " /wave ") + Quoted(out);

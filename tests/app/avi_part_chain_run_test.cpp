@@ -62,11 +62,7 @@ class DamagedSizes : public ProgramTest {
     Start();
     MakeProject(project, {film});
     Stop();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::string cap;  // a sanitizer reserves terabytes of address space
-#else
-    const std::string cap = "prlimit --as=" + std::to_string(std::int64_t{2} << 30) + " ";
-#endif
+    const std::string cap = AddressCap();
     for (const bool video : {true, false}) {
       const std::string out = File(video ? "out.avi" : "out.wav");
       std::filesystem::remove(out);

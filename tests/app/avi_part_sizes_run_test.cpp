@@ -63,11 +63,7 @@ class PartSizes : public ProgramTest {
   // The film's exports, as ffmpeg decodes them: its frames (video) or
   // its sound.
   std::string Export(bool video) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::string cap;  // a sanitizer reserves terabytes of address space
-#else
-    const std::string cap = "prlimit --as=" + std::to_string(std::int64_t{2} << 30) + " ";
-#endif
+    const std::string cap = AddressCap();
     const std::string out = File(video ? "out.avi" : "out.wav");
     std::filesystem::remove(out);
     std::string errors;

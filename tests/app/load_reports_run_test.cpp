@@ -48,6 +48,25 @@ class LoadReports : public ProgramTest {
              std::string* errors) {
     return RunProgram(Quoted(project) + " " + option + " " + Quoted(target), errors);
   }
+  // A project of a.wav whose collection the program saved with three
+  // clips (a.wav, b.wav, c.wav): the collection file, and where its clip
+  // and waveform records lie.
+  std::string SaveThreeClips(std::vector<size_t>* clips, std::vector<size_t>* waves) {
+    WriteTone(File("a.wav"), 1000);
+    WriteTone(File("b.wav"), 1200, 550);
+    WriteTone(File("c.wav"), 1400, 660);
+    Start();
+    EXPECT_NE(App().ClipFrame(), nullptr);
+    if (App().ClipFrame() == nullptr) return "";
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+      EXPECT_TRUE(App().ClipFrame()->Collection()->AddFile(File(name).c_str(), -1, 0)) << name;
+    MakeProject(File("p.tml"), {File("a.wav")});
+    Stop();
+    const std::string good = ReadFile(File("p.prc"));
+    for (size_t p = 60; p + 8 <= good.size(); p += 8 + Le32(good, p + 4))
+      (Le32(good, p) == 1100 ? *clips : *waves).push_back(p);
+    return good;
+  }
 };
 
 // Each damaged copy of a project of one sound clip: the export names the
@@ -248,21 +267,10 @@ TEST_F(LoadReports, ADamagedCollectionIsNamedWithTheRecordAndWhatIsWrong) {
 // other two are loaded. Two damaged clips are both named, in one box and on
 // an unattended run's standard error.
 TEST_F(LoadReports, ADamagedClipIsNamedAndTakesNoOtherWithIt) {
-  WriteTone(File("a.wav"), 1000);
-  WriteTone(File("b.wav"), 1200, 550);
-  WriteTone(File("c.wav"), 1400, 660);
-  Start();
-  ASSERT_NE(App().ClipFrame(), nullptr);
-  for (const char* name : {"a.wav", "b.wav", "c.wav"})
-    ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(File(name).c_str(), -1, 0)) << name;
-  MakeProject(File("p.tml"), {File("a.wav")});
-  Stop();
-  const std::string prc = File("p.prc");
-  const std::string good = ReadFile(prc);
   // The collection's records: three clips, then their waveforms.
   std::vector<size_t> clips, waves;
-  for (size_t p = 60; p + 8 <= good.size(); p += 8 + Le32(good, p + 4))
-    (Le32(good, p) == 1100 ? clips : waves).push_back(p);
+  const std::string good = SaveThreeClips(&clips, &waves);
+  const std::string prc = File("p.prc");
   ASSERT_EQ(clips.size(), 3u);
   ASSERT_EQ(waves.size(), 3u);
   ASSERT_EQ(clips[0], 60u);
@@ -343,20 +351,9 @@ TEST_F(LoadReports, ADamagedClipIsNamedAndTakesNoOtherWithIt) {
 // under a cap of its address space, exports) and in the box of the project
 // that opens the collection, and clips 2 and 3 load; undamaged, all three.
 TEST_F(LoadReports, DamageOfAnyReachInAClipOrOverviewTakesNoOtherClipWithIt) {
-  WriteTone(File("a.wav"), 1000);
-  WriteTone(File("b.wav"), 1200, 550);
-  WriteTone(File("c.wav"), 1400, 660);
-  Start();
-  ASSERT_NE(App().ClipFrame(), nullptr);
-  for (const char* name : {"a.wav", "b.wav", "c.wav"})
-    ASSERT_TRUE(App().ClipFrame()->Collection()->AddFile(File(name).c_str(), -1, 0)) << name;
-  MakeProject(File("p.tml"), {File("a.wav")});
-  Stop();
-  const std::string prc = File("p.prc");
-  const std::string good = ReadFile(prc);
   std::vector<size_t> clips, waves;
-  for (size_t p = 60; p + 8 <= good.size(); p += 8 + Le32(good, p + 4))
-    (Le32(good, p) == 1100 ? clips : waves).push_back(p);
+  const std::string good = SaveThreeClips(&clips, &waves);
+  const std::string prc = File("p.prc");
   ASSERT_EQ(clips.size(), 3u);
   ASSERT_EQ(waves.size(), 3u);
   ASSERT_EQ(clips[0], 60u);
@@ -421,11 +418,7 @@ TEST_F(LoadReports, DamageOfAnyReachInAClipOrOverviewTakesNoOtherClipWithIt) {
       {"an overview grown by 24", with(between, clips[1], waveLength + 24), waveSays(waveLength + 24), true},
       {"an overview past the file", with(between, clips[1], 0x7FFFFFF0), waveSays(0x7FFFFFF0), true},
   };
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const std::string cap;  // a sanitizer reserves terabytes of address space
-#else
-  const std::string cap = "prlimit --as=" + std::to_string(std::int64_t{2} << 30) + " ";
-#endif
+  const std::string cap = AddressCap();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(prc, std::ios::binary | std::ios::trunc) << c.bytes;

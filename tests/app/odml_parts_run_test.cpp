@@ -99,11 +99,7 @@ TEST_F(OdmlParts, AnIndexNamingOneSpotOverAndOverCostsWhatTheFileHolds) {
   RunCost plain[2];
   ASSERT_EQ(Export(true, &plain[1]), frames_);
   ASSERT_TRUE(Export(false, &plain[0]) == sound_);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const std::string cap;  // a sanitizer reserves terabytes of address space
-#else
-  const std::string cap = "prlimit --as=" + std::to_string(std::int64_t{2} << 30) + " ";
-#endif
+  const std::string cap = AddressCap();
   // One chunk index after the last part, sparse: its entries all name the
   // first chunk of the stream (offset 0, size 0), 16 million of them in
   // 128 MB, 500 million in 4 GB. The stream's own indexes are left in the

@@ -93,6 +93,15 @@ class ProgramTest : public ::testing::Test {
   // what it wrote on its standard error into errors (when not null).
   int RunProgram(const std::string& args, std::string* errors, const std::string& environment = "",
                  int seconds = 60);
+  // The environment words of RunProgram that cap a hostile file's run at 2 GB
+  // of address space; none under a sanitizer, which reserves terabytes.
+  static std::string AddressCap() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return "";
+#else
+    return "prlimit --as=" + std::to_string(std::int64_t{2} << 30) + " ";
+#endif
+  }
   // The program as another user (nobody) can start it: the build's own, or,
   // when the build lies in a folder closed to others (a checkout in root's
   // own home), a copy in the test's folder, which the test opens to others.

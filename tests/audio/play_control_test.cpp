@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <functional>
+#include <cstdio>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine_fixture.h"
 #include "mix_fixture.h"
 #include "platform/core/message_queue.h"
+#include "platform/core/trace.h"
 
 namespace {
 
@@ -79,15 +83,26 @@ class PlayControlTest : public EngineTest {
   }
   // Plays the clock on in steps until the device closes (or time runs out),
   // noting each state the engine shows.
+  // The states the engine passes through, in order, from its own trace of
+  // each change: read from outside, a state as short as draining may pass
+  // unseen between two looks on a busy machine.
   std::vector<int> Drain(int maxSteps = 400) {
     std::vector<int> states{engine_->GetState()};
+    const unsigned channels = SetTraceChannels(kTraceAudio);
+    testing::internal::CaptureStderr();
     for (int i = 0; i < maxSteps && VirtualAudio::IsOpen(0); ++i) {
       VirtualAudio::Advance(32);
       std::this_thread::sleep_for(std::chrono::microseconds(300));
-      if (engine_->GetState() != states.back()) states.push_back(engine_->GetState());
     }
     WaitUntil([&] { return !engine_->HasCommandThread(); });
-    if (engine_->GetState() != states.back()) states.push_back(engine_->GetState());
+    std::istringstream trace(testing::internal::GetCapturedStderr());
+    SetTraceChannels(channels);
+    for (std::string line; std::getline(trace, line);) {
+      const std::size_t at = line.find("engine ");
+      int from = 0, to = 0;
+      if (at != std::string::npos && std::sscanf(line.c_str() + at, "engine %d (%*[^)]) -> %d", &from, &to) == 2)
+        states.push_back(to);
+    }
     return states;
   }
   // The close notices the owner has received. The command thread passes
