@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -798,7 +799,10 @@ TEST_F(CollectionFileTest, TenThousandClipsEveryTenthDamagedLoadAllNineThousandW
   const Bytes file = File(records);
   const std::string path = Media("many.prc");
   WriteFileBytes(path, file);
-  ClipCollection collection(nullptr);
+  // The scroll window the collection makes holds it, and goes with it.
+  ClipCollection* loose = new ClipCollection(nullptr);
+  const std::unique_ptr<TWindow> holder(loose->GetParentO());
+  ClipCollection& collection = *loose;
   HMMIO handle = mmioOpen(path.c_str(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
   ASSERT_NE(handle, nullptr);
   PathRecord* folders = new PathRecord(path.c_str(), false);
