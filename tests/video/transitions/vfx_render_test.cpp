@@ -234,6 +234,14 @@ TEST_F(RenderTest, StoppingTheServiceMidRenderEndsTheStagesAndDeletesThePartialF
   VFXEntry* t = StartAndSchedule();
   ASSERT_TRUE(KeyDelta().WaitAtGate());
   EXPECT_TRUE(fs::exists(FileOf(7, 12)));
+  // The frames before the gate are reported before the stop, however busy
+  // the machine: a report after it could then only be the stop's own.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((main.progress.empty() || main.progress.back() != 7) && std::chrono::steady_clock::now() < until) {
+    main.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(!main.progress.empty() && main.progress.back() == 7) << "the frames before the gate";
   std::thread opener([this] { OpenGateWhenFileGoes(); });
   VFXRender::StopThread();  // returns once the service and its seven stages have ended
   opener.join();
