@@ -31,7 +31,7 @@ const Bytes kPartHead = Bytes("RIFF") + Bytes("\x10\0\0\0", 4) + "AVIXLIST" + By
 
 class PartSizes : public ProgramTest {
  protected:
-  // Three seconds of ffmpeg's film (75 frames, 25 + 26 + 24 a part in
+  // Three seconds of ffmpeg's film (75 frames in three parts in
   // odml_), and a project of film.avi, which each row then rewrites.
   void SetUp() override {
     ProgramTest::SetUp();
