@@ -57,6 +57,18 @@ std::string ShotPath(const std::string& name) {
 
 class BoardScreenshot : public BoardPlayerTest {};
 
+// Pumps the monitor's messages until the wait on line 0 (run by waiter)
+// has its outcome in waited; only a hang reaches the guard, which ends it.
+void EndWait(const std::atomic<int>& waited, std::thread& waiter) {
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waited.load() < 0 && std::chrono::steady_clock::now() < guard) {
+    GuiPumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (waited.load() < 0) VelmoraApi.vdc_CancelWaitGPIEvent(0, 0);
+  waiter.join();
+}
+
 TEST_F(BoardScreenshot, TheMonitorShowsTheFramesTheBoardPlays) {
   BoardAvi spec;
   spec.width = kWidth;
@@ -116,12 +128,7 @@ TEST_F(BoardScreenshot, TheMonitorShowsTheFramesTheBoardPlays) {
     EXPECT_TRUE(GuiSaveScreenshot(monitor, ShotPath("board_monitor")));
   }
   GuiClick(monitor, client.right / 8, client.bottom - 15);
-  for (int i = 0; i < 2000 && waited.load() < 0; ++i) {
-    GuiPumpMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (waited.load() < 0) VelmoraApi.vdc_CancelWaitGPIEvent(0, 0);
-  waiter.join();
+  EndWait(waited, waiter);
   EXPECT_EQ(waited.load(), 1);
   VelmoraApi.vdc_FreeGPI(0);
   Sub()->Stop();
@@ -209,12 +216,7 @@ TEST_F(BoardScreenshot, TheMonitorNamesTheFileALineIsTakenFromWhenItIsElsewhere)
     ASSERT_NE(f, nullptr) << file;
     std::fputs("0\n", f);
     std::fclose(f);
-    for (int i = 0; i < 2000 && waited.load() < 0; ++i) {
-      GuiPumpMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (waited.load() < 0) VelmoraApi.vdc_CancelWaitGPIEvent(0, 0);
-    waiter.join();
+    EndWait(waited, waiter);
     EXPECT_EQ(waited.load(), 1);
     VelmoraApi.vdc_FreeGPI(0);
     VelmoraApi.vdc_Stop();
